@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/UserModel.h"
+
+#include <QString>
+
+#include <memory>
+
+// The session store: one per process, over the user-defaults key "USERMSG", which holds the back
+// end's user object of the signed-in user.
+class UserInfoManager {
+public:
+    static UserInfoManager& sharedManager();
+    // Drops the shared instance; the next sharedManager() starts afresh from the user defaults
+    // (what a restart of the process does).
+    static void resetSharedManager();
+
+    static inline const QString kUserMessageKey = QStringLiteral("USERMSG");
+
+    // The record; made from "USERMSG" (or empty) when there is none yet.
+    std::shared_ptr<UserModel> userInfo();
+    void setUserInfo(std::shared_ptr<UserModel> userInfo) { m_userInfo = std::move(userInfo); }
+
+    bool isLogin() const { return m_isLogin; }
+    void setIsLogin(bool isLogin) { m_isLogin = isLogin; }
+
+    QString userToken();
+    QString userPhone();
+    QString userID();
+    // The image base URL followed by the record's avatar path.
+    QString userIcon();
+
+    void login();
+    void logOut();
+    void updateUserInfo();
+
+private:
+    UserInfoManager() = default;
+    static std::shared_ptr<UserModel> storedRecord();
+
+    std::shared_ptr<UserModel> m_userInfo;
+    bool m_isLogin = false;
+};

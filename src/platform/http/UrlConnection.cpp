@@ -1,0 +1,135 @@
+#include "platform/http/UrlConnection.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/http/NetworkAccess.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <set>
+
+namespace platform::http {
+
+namespace {
+
+// The run loop keeps running connections, as the platform's loop keeps its sources.
+std::set<std::shared_ptr<UrlConnection>>& running()
+{
+    static std::set<std::shared_ptr<UrlConnection>> set;
+    return set;
+}
+
+} // namespace
+
+std::shared_ptr<UrlConnection> UrlConnection::start(const UrlRequest& request,
+                                                    std::shared_ptr<UrlConnectionDelegate> delegate)
+{
+    std::shared_ptr<UrlConnection> connection(new UrlConnection());
+    connection->m_delegate = std::move(delegate);
+    running().insert(connection);
+    connection->begin(request);
+    return connection;
+}
+
+UrlConnection::~UrlConnection()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+int UrlConnection::runningCount() { return int(running().size()); }
+
+void UrlConnection::begin(const UrlRequest& request)
+{
+    m_url = request.url();
+    QNetworkRequest qrequest(request.url());
+    for (const auto& header : request.allHTTPHeaderFields())
+        qrequest.setRawHeader(header.first, header.second);
+    qrequest.setTransferTimeout(int(request.timeoutInterval() * 1000));
+    qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+
+    const QByteArray method = request.httpMethod().toUpper();
+    QNetworkAccessManager& nam = networkAccess();
+    if (method == "GET" && request.httpBody().isEmpty())
+        m_reply = nam.get(qrequest);
+    else
+        m_reply = nam.sendCustomRequest(qrequest, method, request.httpBody());
+
+    m_running = true;
+    connect(m_reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
+}
+
+void UrlConnection::deliver(std::function<void()> event)
+{
+    // Reports wait while a touch or drag is tracked, as connections scheduled in the default
+    // mode do; the connection stays alive until they have run.
+    auto self = shared_from_this();
+    platform::RunLoop::main().performInDefaultMode([self, event = std::move(event)] {
+        if (self->m_delegate)
+            event();
+    });
+}
+
+void UrlConnection::onReadyRead()
+{
+    if (!m_reply || !m_running)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_responded && status != 0) {
+        m_responded = true;
+        deliver([this, status] { m_delegate->connectionDidReceiveResponse(*this, status); });
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (!bytes.isEmpty())
+        deliver([this, bytes] { m_delegate->connectionDidReceiveData(*this, bytes); });
+}
+
+void UrlConnection::onFinished()
+{
+    if (!m_reply || !m_running)
+        return;
+    onReadyRead();
+    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Any HTTP response counts as a finished load; only a transfer that got none has failed.
+    if (statusAttr.isValid()) {
+        deliver([this] { m_delegate->connectionDidFinishLoading(*this); });
+    } else {
+        NetworkError error;
+        error.code = int(m_reply->error());
+        error.description = m_reply->errorString();
+        error.url = m_url;
+        deliver([this, error] { m_delegate->connectionDidFailWithError(*this, error); });
+    }
+    deliver([this] { end(); });
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+void UrlConnection::cancel()
+{
+    if (!m_running)
+        return;
+    m_delegate.reset();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    end();
+}
+
+void UrlConnection::end()
+{
+    m_running = false;
+    m_delegate.reset();
+    auto self = shared_from_this();
+    running().erase(self);
+}
+
+} // namespace platform::http

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace ui {
+
+// A picture: bundle images are drawn from SVG or PNG by name; others come from encoded data.
+class Image {
+public:
+    explicit Image(QImage image, double scale = 1.0);
+
+    // The bundle image "name" (name.svg or name.png); null when the bundle has none.
+    static std::shared_ptr<Image> imageNamed(const QString& name);
+    // Decodes PNG, JPEG or any format Qt reads; null for data that is no picture.
+    static std::shared_ptr<Image> imageWithData(const QByteArray& data);
+
+    // Size in points.
+    Size size() const;
+    double scale() const { return m_scale; }
+    const QImage& qimage() const { return m_image; }
+    QString name() const { return m_name; }
+
+    // JPEG encoding at a quality from 0 to 1 (as the platform's JPEG representation).
+    QByteArray jpegData(double quality) const;
+    QByteArray pngData() const;
+
+private:
+    QImage m_image;
+    double m_scale = 1.0;
+    QString m_name;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+
+} // namespace ui

@@ -1,0 +1,268 @@
+#include "TestSupport.h"
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using platform::Clock;
+using platform::RunLoop;
+using platform::RunLoopMode;
+using platform::Timer;
+using platform::UserDefaults;
+
+class tst_Foundation : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void init() { m_sandbox = std::make_unique<halverntest::AppSandbox>(); }
+    void cleanup()
+    {
+        RunLoop::main().setCurrentMode(RunLoopMode::Default);
+        m_sandbox.reset();
+    }
+
+    void repeatingTimerFiresAtEachIntervalOnTheHandDrivenClock()
+    {
+        QList<double> fired;
+        auto t = Timer::scheduledTimer(2.0, true, [&](Timer&) { fired << Clock::now(); });
+        const double start = Clock::now();
+        Clock::advance(1.9);
+        QVERIFY(fired.isEmpty());
+        Clock::advance(4.2);
+        QCOMPARE(fired.size(), 3);
+        QCOMPARE(fired.at(0) - start, 2.0);
+        QCOMPARE(fired.at(2) - start, 6.0);
+        t->invalidate();
+        Clock::advance(10);
+        QCOMPARE(fired.size(), 3);
+        QCOMPARE(RunLoop::main().scheduledTimerCount(), 0);
+    }
+
+    void oneShotTimerFiresOnceAndInvalidates()
+    {
+        int count = 0;
+        auto t = Timer::scheduledTimer(0.5, false, [&](Timer&) { ++count; });
+        Clock::advance(5);
+        QCOMPARE(count, 1);
+        QVERIFY(!t->isValid());
+    }
+
+    void defaultModeTimerWaitsWhileTrackingCommonOneDoesNot()
+    {
+        int plain = 0, common = 0;
+        auto a = Timer::scheduledTimer(1.0, true, [&](Timer&) { ++plain; });
+        auto b = Timer::scheduledTimer(1.0, true, [&](Timer&) { ++common; }, RunLoopMode::Common);
+        RunLoop::main().setCurrentMode(RunLoopMode::Tracking);
+        Clock::advance(3.5);
+        QCOMPARE(plain, 0);
+        QCOMPARE(common, 3);
+        // Back in the default mode, the overdue timer fires once and keeps its schedule.
+        RunLoop::main().setCurrentMode(RunLoopMode::Default);
+        QCOMPARE(plain, 1);
+        a->invalidate();
+        b->invalidate();
+    }
+
+    void blocksWaitingForTheDefaultModeRunInOrderWhenTrackingEnds()
+    {
+        QStringList order;
+        RunLoop::main().setCurrentMode(RunLoopMode::Tracking);
+        RunLoop::main().performInDefaultMode([&] { order << "first"; });
+        RunLoop::main().performInDefaultMode([&] { order << "second"; });
+        QVERIFY(order.isEmpty());
+        RunLoop::main().setCurrentMode(RunLoopMode::Default);
+        QCOMPARE(order, QStringList({"first", "second"}));
+    }
+
+    void mainQueueBlocks()
+    {
+        bool async = false, later = false;
+        platform::MainQueue::async([&] { async = true; });
+        platform::MainQueue::asyncAfter(2.0, [&] { later = true; });
+        QVERIFY(!async);
+        QTRY_VERIFY(async);
+        Clock::advance(1.0);
+        QVERIFY(!later);
+        Clock::advance(1.0);
+        QVERIFY(later);
+    }
+
+    void realClockDrivesTimers()
+    {
+        Clock::setManual(false);
+        int count = 0;
+        auto t = Timer::scheduledTimer(0.02, true, [&](Timer&) { ++count; });
+        QTRY_VERIFY(count >= 3);
+        t->invalidate();
+    }
+
+    void userDefaultsSurviveARestartAndStayPrivate()
+    {
+        QVariantMap user{{"userID", "7"}, {"userName", QString::fromUtf8("小王")}};
+        UserDefaults::standard().setObject(user, "USERMSG");
+        UserDefaults::standard().setObject(QStringLiteral("x"), "other");
+        const QString path = UserDefaults::standard().filePath();
+        QVERIFY(path.startsWith(platform::AppHome::preferences()));
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+
+        UserDefaults::resetStandard();
+        QCOMPARE(UserDefaults::standard().objectForKey("USERMSG").toMap(), user);
+        UserDefaults::standard().removeObjectForKey("other");
+        UserDefaults::resetStandard();
+        QVERIFY(!UserDefaults::standard().objectForKey("other").isValid());
+    }
+
+    void damagedDefaultsKeepWhatCanStillBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("keepsOther");
+        QTest::newRow("damaged entry") << QByteArray("{\"key\":\"USERMSG\",\"value\":{\"userID\":\n"
+                                                     "{\"key\":\"other\",\"value\":\"kept\"}\n") << true;
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe garbage", 12) << false;
+        QTest::newRow("truncated") << QByteArray("{\"key\":\"other\",\"value\":\"kept\"}\n{\"ke") << true;
+    }
+
+    void damagedDefaultsKeepWhatCanStillBeRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, keepsOther);
+        const QString path = UserDefaults::standard().filePath();
+        UserDefaults::resetStandard();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user defaults"));
+        QVERIFY(!UserDefaults::standard().objectForKey("USERMSG").isValid());
+        QCOMPARE(UserDefaults::standard().objectForKey("other").toString(), keepsOther ? QString("kept") : QString());
+        // Writing again keeps the readable keys and drops only the damage.
+        UserDefaults::standard().setObject(1, "n");
+        UserDefaults::resetStandard();
+        QCOMPARE(UserDefaults::standard().objectForKey("other").toString(), keepsOther ? QString("kept") : QString());
+        QCOMPARE(UserDefaults::standard().objectForKey("n").toInt(), 1);
+    }
+
+    void defaultsWriteIsAtomic()
+    {
+        UserDefaults::standard().setObject(QStringLiteral("old"), "k");
+        const QString path = UserDefaults::standard().filePath();
+        // A crash mid-write leaves only a temporary file beside the old content.
+        QFile partial(path + ".tmp-crash");
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("{\"key\":\"k\",\"val");
+        partial.close();
+        UserDefaults::resetStandard();
+        QCOMPARE(UserDefaults::standard().objectForKey("k").toString(), QString("old"));
+    }
+
+    void integerAndTextValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number") << QVariant(1) << qint64(1) << "1";
+        QTest::newRow("double") << QVariant(2.0) << qint64(2) << "2";
+        QTest::newRow("fraction") << QVariant(1.5) << qint64(1) << "1.5";
+        QTest::newRow("text") << QVariant("1") << qint64(1) << "1";
+        QTest::newRow("leading digits") << QVariant(" 12abc") << qint64(12) << " 12abc";
+        QTest::newRow("negative text") << QVariant("-3") << qint64(-3) << "-3";
+        QTest::newRow("not a number") << QVariant("abc") << qint64(0) << "abc";
+        QTest::newRow("bool") << QVariant(true) << qint64(1) << "1";
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << qint64(0) << QString();
+        QTest::newRow("list") << QVariant(QVariantList{1}) << qint64(0) << QString();
+    }
+
+    void integerAndTextValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, integer);
+        QFETCH(QString, text);
+        QCOMPARE(platform::json::integerValue(value), integer);
+        QCOMPARE(platform::json::textValue(value), text);
+    }
+
+    void jsonParseRejectsWhatIsNotJson()
+    {
+        QVERIFY(!platform::json::parse("").isValid());
+        QVERIFY(!platform::json::parse("{\"a\":").isValid());
+        QVERIFY(!platform::json::parse("\xff\xfe{}").isValid());
+        QCOMPARE(platform::json::parse("{\"a\":[1,\"b\"]}").toMap().value("a").toList().size(), 2);
+    }
+
+    void propertyListsInXmlAndBinary()
+    {
+        const QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<plist version=\"1.0\"><array><dict><key>title</key><string>\xe8\xae\xbe\xe7\xbd\xae</string>"
+            "<key>n</key><integer>3</integer><key>on</key><true/></dict></array></plist>";
+        const QVariantList list = platform::Bundle::parsePropertyList(xml).toList();
+        QCOMPARE(list.size(), 1);
+        const QVariantMap row = list.first().toMap();
+        QCOMPARE(row.value("title").toString(), QString::fromUtf8("设置"));
+        QCOMPARE(row.value("n").toInt(), 3);
+        QCOMPARE(row.value("on").toBool(), true);
+        QVERIFY(!platform::Bundle::parsePropertyList("not a plist").isValid());
+        QVERIFY(platform::Bundle::main().pathForResource("../etc/passwd", "").isEmpty());
+    }
+
+    void configFromOptions()
+    {
+        const QStringList rest = platform::Config::load(
+            {"--screen", "320x568", "--service-base-url=http://127.0.0.1:9/x", "--user-base-url",
+             "http://127.0.0.1:9/u/", "extra"});
+        QCOMPARE(rest, QStringList{"extra"});
+        QCOMPARE(platform::Config::screenSize(), QSize(320, 568));
+        QCOMPARE(platform::Config::serviceBaseUrl(), QString("http://127.0.0.1:9/x/"));
+        QCOMPARE(platform::Config::userBaseUrl(), QString("http://127.0.0.1:9/u"));
+        QVERIFY(!platform::Config::parseScreen("big").isValid());
+        platform::Config::setScreenSize({375, 667});
+    }
+
+    void appHomeHoldsItsFolders()
+    {
+        QVERIFY(platform::AppHome::caches().startsWith(m_sandbox->home()));
+        QVERIFY(platform::AppHome::contains(platform::AppHome::documents() + "/a.sqlite"));
+        QVERIFY(!platform::AppHome::contains(platform::AppHome::caches() + "/../../../x"));
+    }
+
+    void secretsAreRedacted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("json token") << R"({"data":{"userToken":"abc123","userID":"1"}})" << "abc123";
+        QTest::newRow("json spaced") << R"({"token" : "abc123"})" << "abc123";
+        QTest::newRow("form") << "token=abc123&verson=1.0" << "abc123";
+        QTest::newRow("password") << "phone=1&password=5f4dcc3b" << "5f4dcc3b";
+        QTest::newRow("info path") << "http://h/services/user/info/1.0/abc123" << "abc123";
+        QTest::newRow("avatar path") << "http://h/appservice/user/v1/update/abc123" << "abc123";
+    }
+
+    void secretsAreRedacted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, secret);
+        const QString out = platform::redactSecrets(text);
+        QVERIFY2(!out.contains(secret), qPrintable(out));
+    }
+
+private:
+    std::unique_ptr<halverntest::AppSandbox> m_sandbox;
+};
+
+QTEST_MAIN(tst_Foundation)
+#include "tst_foundation.moc"
