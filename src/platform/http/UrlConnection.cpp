@@ -79,6 +79,7 @@ void UrlConnection::onReadyRead()
 {
     if (!m_reply || !m_running)
         return;
+    auto keepAlive = shared_from_this();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!m_responded && status != 0) {
         m_responded = true;
@@ -93,21 +94,25 @@ void UrlConnection::onFinished()
 {
     if (!m_reply || !m_running)
         return;
+    // Reports may end the transfer (and release this connection) before this method returns.
+    auto keepAlive = shared_from_this();
     onReadyRead();
-    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+
     // Any HTTP response counts as a finished load; only a transfer that got none has failed.
-    if (statusAttr.isValid()) {
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         deliver([this] { m_delegate->connectionDidFinishLoading(*this); });
     } else {
         NetworkError error;
-        error.code = int(m_reply->error());
-        error.description = m_reply->errorString();
+        error.code = int(reply->error());
+        error.description = reply->errorString();
         error.url = m_url;
         deliver([this, error] { m_delegate->connectionDidFailWithError(*this, error); });
     }
     deliver([this] { end(); });
-    m_reply->deleteLater();
-    m_reply = nullptr;
 }
 
 void UrlConnection::cancel()

@@ -72,6 +72,13 @@ std::shared_ptr<Image> Image::imageWithData(const QByteArray& data)
     return std::make_shared<Image>(image);
 }
 
+std::shared_ptr<Image> Image::imageWithRenderingMode(RenderingMode mode) const
+{
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_renderingMode = mode;
+    return copy;
+}
+
 Size Image::size() const
 {
     return {m_image.width() / m_scale, m_image.height() / m_scale};

@@ -13,6 +13,10 @@ namespace ui {
 // A picture: bundle images are drawn from SVG or PNG by name; others come from encoded data.
 class Image {
 public:
+    // Automatic: drawn as is, except where the drawing view tints it (a system button).
+    // AlwaysTemplate: only the picture's alpha counts; it is filled with the tint colour.
+    enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
     explicit Image(QImage image, double scale = 1.0);
 
     // The bundle image "name" (name.svg or name.png); null when the bundle has none.
@@ -26,6 +30,10 @@ public:
     const QImage& qimage() const { return m_image; }
     QString name() const { return m_name; }
 
+    RenderingMode renderingMode() const { return m_renderingMode; }
+    // The same picture drawn in another rendering mode.
+    std::shared_ptr<Image> imageWithRenderingMode(RenderingMode mode) const;
+
     // JPEG encoding at a quality from 0 to 1 (as the platform's JPEG representation).
     QByteArray jpegData(double quality) const;
     QByteArray pngData() const;
@@ -34,6 +42,7 @@ private:
     QImage m_image;
     double m_scale = 1.0;
     QString m_name;
+    RenderingMode m_renderingMode = RenderingMode::Automatic;
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+
+namespace backend {
+
+// A failure that the server plays for the requests of one route, so that tests can see how the
+// client bears it. Without body or malformedBody the route's real reply is sent (with
+// httpStatus when that is not 200); with either, the route's handler does not run.
+struct Fault {
+    int httpStatus = 200;
+    int delayMs = 0;             // answer after this delay (a timer; the server keeps serving)
+    bool malformedBody = false;  // a truncated JSON body
+    bool noAnswer = false;       // never answer; the connection stays open
+    QByteArray body;             // when non-empty, sent verbatim instead of the real reply
+    int times = 0;               // 0: every matching request; N: only the next N of them
+};
+
+} // namespace backend
+
+Q_DECLARE_METATYPE(backend::Fault)

@@ -1,0 +1,177 @@
+#include "Server.h"
+
+#include "AccountHandlers.h"
+#include "AppHandlers.h"
+#include "CatalogueHandlers.h"
+#include "DemoContent.h"
+#include "FavouriteHandlers.h"
+#include "HttpConnection.h"
+#include "ProfileHandlers.h"
+#include "ResourceHandlers.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace backend {
+
+Server::Server(Options options, QObject* parent)
+    : QObject(parent)
+    , m_store(std::make_unique<Store>(options.databasePath))
+    , m_accounts(std::make_unique<AccountHandlers>(*m_store))
+    , m_profiles(std::make_unique<ProfileHandlers>(*m_store))
+    , m_catalogue(std::make_unique<CatalogueHandlers>(*m_store, m_urls))
+    , m_favourites(std::make_unique<FavouriteHandlers>(*m_store, m_urls))
+    , m_app(std::make_unique<AppHandlers>(*m_store))
+    , m_resources(std::make_unique<ResourceHandlers>(*m_store))
+    , m_tcpServer(new QTcpServer(this))
+{
+    qRegisterMetaType<backend::RecordedRequest>();
+    DemoContent::seedCities(*m_store);
+    if (options.demoContent)
+        DemoContent::seed(*m_store);
+    m_accounts->addRoutes(m_router);
+    m_profiles->addRoutes(m_router);
+    m_catalogue->addRoutes(m_router);
+    m_favourites->addRoutes(m_router);
+    m_app->addRoutes(m_router);
+    m_resources->addRoutes(m_router);
+
+    m_tcpServer->setListenBacklogSize(256);
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &Server::acceptConnections);
+}
+
+Server::~Server()
+{
+    // Connections go first: they may hold answers that would reach into the handlers.
+    const QList<HttpConnection*> connections = findChildren<HttpConnection*>();
+    qDeleteAll(connections);
+}
+
+bool Server::listen(quint16 port)
+{
+    if (!m_tcpServer->listen(QHostAddress::LocalHost, port))
+        return false;
+    m_urls.setPort(m_tcpServer->serverPort());
+    return true;
+}
+
+quint16 Server::port() const { return m_urls.port(); }
+QString Server::baseUrl() const { return m_urls.baseUrl(); }
+QString Server::userBaseUrl() const { return m_urls.userBaseUrl(); }
+QString Server::imageBaseUrl() const { return m_urls.imageBaseUrl(); }
+QString Server::kefuUrl() const { return m_urls.kefuUrl(); }
+Store& Server::store() { return *m_store; }
+
+QList<RecordedRequest> Server::requests() const
+{
+    return m_requests;
+}
+
+QList<RecordedRequest> Server::requestsTo(const QString& pathSuffix) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_requests) {
+        if (request.path.endsWith(pathSuffix))
+            matching.append(request);
+    }
+    return matching;
+}
+
+void Server::clearRequests()
+{
+    m_requests.clear();
+}
+
+void Server::setFault(const QString& pathSuffix, const Fault& fault)
+{
+    for (auto& entry : m_faults) {
+        if (entry.first == pathSuffix) {
+            entry.second = fault;
+            return;
+        }
+    }
+    m_faults.append({pathSuffix, fault});
+}
+
+void Server::clearFaults()
+{
+    m_faults.clear();
+}
+
+void Server::setVersionRecord(const QVariantMap& data, const QVariant& status)
+{
+    m_app->setVersionRecord(data, status);
+}
+
+QString Server::lastSmsCode(const QString& phone) const
+{
+    const std::optional<SmsCodeRecord> code = m_store->smsCode(phone);
+    return code ? code->code : QString();
+}
+
+void Server::acceptConnections()
+{
+    while (QTcpSocket* socket = m_tcpServer->nextPendingConnection()) {
+        auto* connection = new HttpConnection(socket, this);
+        connect(connection, &HttpConnection::requestReady, this, &Server::handle);
+        connect(connection, &HttpConnection::closed, this,
+                [](HttpConnection* closed) { closed->deleteLater(); });
+    }
+}
+
+void Server::handle(HttpConnection* connection, const RecordedRequest& request)
+{
+    m_requests.append(request);
+    emit requestReceived(request);
+
+    const std::optional<Fault> fault = takeFault(request.path);
+    if (fault && fault->noAnswer)
+        return;  // the connection stays open, unanswered, until the client gives up
+    const int delay = fault ? qMax(0, fault->delayMs) : 0;
+    // Always from the event loop, so that no answer is written inside the read that brought it.
+    QTimer::singleShot(delay, connection, [this, connection, request, fault] {
+        connection->respond(answer(request, fault));
+    });
+}
+
+std::optional<Fault> Server::takeFault(const QString& path)
+{
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        if (path.endsWith(m_faults[i].first)
+            && (best < 0 || m_faults[i].first.size() > m_faults[best].first.size()))
+            best = i;
+    }
+    if (best < 0)
+        return std::nullopt;
+    const Fault fault = m_faults[best].second;
+    if (fault.times > 0) {
+        if (fault.times == 1)
+            m_faults.removeAt(best);
+        else
+            --m_faults[best].second.times;
+    }
+    return fault;
+}
+
+HttpResponse Server::answer(const RecordedRequest& request, const std::optional<Fault>& fault) const
+{
+    if (!fault)
+        return m_router.dispatch(request);
+    HttpResponse response;
+    if (!fault->body.isEmpty()) {
+        response = HttpResponse::bytes(fault->body, "application/json; charset=utf-8");
+    } else if (fault->malformedBody) {
+        response = HttpResponse::bytes(R"({"status":)", "application/json; charset=utf-8");
+    } else {
+        response = m_router.dispatch(request);
+        if (fault->httpStatus == 200)
+            return response;
+    }
+    response.status = fault->httpStatus;
+    return response;
+}
+
+} // namespace backend

@@ -1,0 +1,146 @@
+#include "platform/ui/ImageView.h"
+
+#include <QPainter>
+
+namespace ui {
+
+ImageView::ImageView() { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(const Rect& frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(ImagePtr image)
+    : m_image(std::move(image))
+{
+    setUserInteractionEnabled(false);
+    // Made with an image, the view takes the image's size.
+    if (m_image)
+        setFrame(Rect(0, 0, m_image->size().width, m_image->size().height));
+}
+
+std::shared_ptr<ImageView> ImageView::create(ImagePtr image) { return std::make_shared<ImageView>(std::move(image)); }
+
+void ImageView::setImage(ImagePtr image)
+{
+    m_image = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlightedImage(ImagePtr image)
+{
+    m_highlightedImage = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    setNeedsDisplay();
+}
+
+void ImageView::setTintsAutomaticImages(bool tints)
+{
+    m_tintsAutomatic = tints;
+    setNeedsDisplay();
+}
+
+void ImageView::setDimming(double amount)
+{
+    if (amount == m_dimming)
+        return;
+    m_dimming = amount;
+    setNeedsDisplay();
+}
+
+ImagePtr ImageView::displayedImage() const
+{
+    if (m_highlighted && m_highlightedImage)
+        return m_highlightedImage;
+    return m_image;
+}
+
+Size ImageView::sizeThatFits(const Size&) const
+{
+    return m_image ? m_image->size() : Size{0, 0};
+}
+
+Rect ImageView::imageRect(const Size& s, const Rect& b, ContentMode mode)
+{
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+        return b;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        if (s.isEmpty())
+            return b;
+        const double sx = b.width() / s.width, sy = b.height() / s.height;
+        const double k = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        const double w = s.width * k, h = s.height * k;
+        return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+    }
+    default:
+        break;
+    }
+    double x = b.midX() - s.width / 2, y = b.midY() - s.height / 2;
+    switch (mode) {
+    case ContentMode::Left:
+    case ContentMode::TopLeft:
+    case ContentMode::BottomLeft:
+        x = b.minX();
+        break;
+    case ContentMode::Right:
+    case ContentMode::TopRight:
+    case ContentMode::BottomRight:
+        x = b.maxX() - s.width;
+        break;
+    default:
+        break;
+    }
+    switch (mode) {
+    case ContentMode::Top:
+    case ContentMode::TopLeft:
+    case ContentMode::TopRight:
+        y = b.minY();
+        break;
+    case ContentMode::Bottom:
+    case ContentMode::BottomLeft:
+    case ContentMode::BottomRight:
+        y = b.maxY() - s.height;
+        break;
+    default:
+        break;
+    }
+    return {x, y, s.width, s.height};
+}
+
+void ImageView::draw(QPainter& painter, const Rect& rect)
+{
+    const ImagePtr image = displayedImage();
+    if (!image || image->qimage().isNull())
+        return;
+    const Rect target = imageRect(image->size(), rect, contentMode());
+    const bool tinted = image->renderingMode() == Image::RenderingMode::AlwaysTemplate
+        || (m_tintsAutomatic && image->renderingMode() == Image::RenderingMode::Automatic);
+    QImage picture = image->qimage();
+    if (tinted || m_dimming > 0) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&picture);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        if (tinted)
+            p.fillRect(picture.rect(), tintColor().toQColor());
+        if (m_dimming > 0)
+            p.fillRect(picture.rect(), QColor::fromRgbF(0, 0, 0, float(m_dimming)));
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (contentMode() == ContentMode::ScaleAspectFill || target.width() > rect.width() || target.height() > rect.height())
+        painter.setClipRect(rect.toQRectF(), Qt::IntersectClip);
+    painter.drawImage(target.toQRectF(), picture);
+    painter.restore();
+}
+
+} // namespace ui

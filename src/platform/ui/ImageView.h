@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// Shows an image fitted into its bounds by the content mode (scale to fill by default).
+// Template images are filled with the tint colour.
+class ImageView : public View {
+public:
+    ImageView();
+    explicit ImageView(const Rect& frame);
+    explicit ImageView(ImagePtr image);
+    static std::shared_ptr<ImageView> create(ImagePtr image = nullptr);
+
+    ImagePtr image() const { return m_image; }
+    void setImage(ImagePtr image);
+    ImagePtr highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(ImagePtr image);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    // Tint images of automatic rendering mode too (the images of a system button).
+    bool tintsAutomaticImages() const { return m_tintsAutomatic; }
+    void setTintsAutomaticImages(bool tints);
+    // A darkening overlay from 0 (none) to 1 (black), as a pressed custom button shows.
+    void setDimming(double amount);
+
+    // The image shown now.
+    ImagePtr displayedImage() const;
+    // Where the image is drawn inside `bounds` by the content mode.
+    static Rect imageRect(const Size& imageSize, const Rect& bounds, ContentMode mode);
+
+    Size sizeThatFits(const Size& size) const override;
+    void draw(QPainter& painter, const Rect& rect) override;
+
+private:
+    ImagePtr m_image;
+    ImagePtr m_highlightedImage;
+    bool m_highlighted = false;
+    bool m_tintsAutomatic = false;
+    double m_dimming = 0;
+};
+
+} // namespace ui

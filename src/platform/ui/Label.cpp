@@ -1,0 +1,173 @@
+#include "platform/ui/Label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+Qt::TextElideMode elideMode(LineBreakMode mode)
+{
+    switch (mode) {
+    case LineBreakMode::ByTruncatingHead:
+        return Qt::ElideLeft;
+    case LineBreakMode::ByTruncatingMiddle:
+        return Qt::ElideMiddle;
+    case LineBreakMode::ByTruncatingTail:
+        return Qt::ElideRight;
+    default:
+        return Qt::ElideNone;
+    }
+}
+
+} // namespace
+
+Label::Label() { setUserInteractionEnabled(false); }
+
+Label::Label(const Rect& frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+std::shared_ptr<Label> Label::create(const Rect& frame) { return std::make_shared<Label>(frame); }
+
+void Label::setText(const QString& text)
+{
+    m_text = text;
+    setNeedsDisplay();
+}
+
+void Label::setFont(const Font& font)
+{
+    m_font = font;
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(const Color& color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_numberOfLines = std::max(0, lines);
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    m_lineBreakMode = mode;
+    setNeedsDisplay();
+}
+
+void Label::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    setNeedsDisplay();
+}
+
+QStringList Label::layoutLines(double width, int maxLines) const
+{
+    const QFont font = m_font.toQFont();
+    const QFontMetricsF metrics(font);
+    const Qt::TextElideMode elide = elideMode(m_lineBreakMode);
+    if (m_numberOfLines == 1) {
+        const QString line = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {elide == Qt::ElideNone ? line : metrics.elidedText(line, elide, width)};
+    }
+    // Wrap each paragraph; the last line that is kept takes the rest of the text, truncated.
+    QStringList lines;
+    QList<int> starts;
+    QString flat = m_text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(m_lineBreakMode == LineBreakMode::ByCharWrapping ? QTextOption::WrapAnywhere
+                                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.append(line.textStart());
+        lines.append(flat.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator));
+    }
+    layout.endLayout();
+    if (maxLines > 0 && lines.size() > maxLines) {
+        lines = lines.mid(0, maxLines);
+        const QString rest = flat.mid(starts[maxLines - 1]).replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines.last() = elide == Qt::ElideNone ? lines.last() : metrics.elidedText(rest, elide, width);
+    }
+    return lines;
+}
+
+QStringList Label::displayedLines() const
+{
+    if (m_text.isEmpty())
+        return {};
+    int maxLines = m_numberOfLines;
+    if (maxLines == 0)
+        maxLines = std::max(1, int(bounds().height() / m_font.lineHeight()));
+    return layoutLines(bounds().width(), maxLines);
+}
+
+Size Label::sizeThatFits(const Size& size) const
+{
+    if (m_text.isEmpty())
+        return {0, 0};
+    const QFontMetricsF metrics(m_font.toQFont());
+    const double lineHeight = m_font.lineHeight();
+    if (m_numberOfLines == 1) {
+        const QString line = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {std::ceil(metrics.horizontalAdvance(line)), lineHeight};
+    }
+    const double width = size.width > 0 ? size.width : std::numeric_limits<double>::max() / 4;
+    const QStringList lines = layoutLines(width, m_numberOfLines);
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return {std::ceil(widest), lineHeight * lines.size()};
+}
+
+void Label::draw(QPainter& painter, const Rect& rect)
+{
+    const QStringList lines = displayedLines();
+    if (lines.isEmpty())
+        return;
+    const QFont font = m_font.toQFont();
+    const QFontMetricsF metrics(font);
+    const double lineHeight = m_font.lineHeight();
+    double y = rect.y() + (rect.height() - lineHeight * lines.size()) / 2;
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QColor color = m_textColor.toQColor();
+    if (!m_enabled)
+        color.setAlphaF(color.alphaF() * 0.44f);
+    painter.setPen(color);
+    if (m_lineBreakMode == LineBreakMode::ByClipping || elideMode(m_lineBreakMode) == Qt::ElideNone)
+        painter.setClipRect(rect.toQRectF(), Qt::IntersectClip);
+    for (const QString& line : lines) {
+        const double advance = metrics.horizontalAdvance(line);
+        double x = rect.x();
+        if (m_alignment == TextAlignment::Center)
+            x += (rect.width() - advance) / 2;
+        else if (m_alignment == TextAlignment::Right)
+            x += rect.width() - advance;
+        painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        y += lineHeight;
+    }
+}
+
+} // namespace ui

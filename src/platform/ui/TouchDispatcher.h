@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/Touch.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+namespace ui {
+
+class GestureRecognizer;
+class View;
+class Window;
+
+// Turns the mouse on a window's widget into touches, as the phone delivers them: the press is
+// hit-tested once; the touched view's gesture recognisers (and those of its superviews) see
+// the touch first, then the view itself (unless a recognised gesture cancelled it). While a
+// touch is tracked the main run loop is in tracking mode. A press inside a hosted native
+// widget goes to that widget instead, with the moves and the release that follow.
+class TouchDispatcher {
+public:
+    // Presses closer in time and place than this count as repeated taps.
+    static constexpr double kMultiTapInterval = 0.35;
+    static constexpr double kMultiTapDistance = 20.0;
+
+    explicit TouchDispatcher(Window& window);
+    ~TouchDispatcher();
+
+    void mousePressed(QMouseEvent& event);
+    void mouseMoved(QMouseEvent& event);
+    void mouseReleased(QMouseEvent& event);
+    void wheel(QWheelEvent& event);
+
+    bool isTracking() const { return m_touch.has_value(); }
+    // Ends a tracked touch as cancelled (the window went away).
+    void cancelTracking();
+
+private:
+    void begin(const Point& location);
+    void move(const Point& location);
+    void end(const Point& location, bool cancelled);
+    void deliverToRecognizers(Touch::Phase phase);
+    void cancelViewTouchesIfRecognized();
+    QWidget* nativeTargetAt(const Point& location) const;
+    void forward(QWidget* target, QMouseEvent& event);
+
+    Window& m_window;
+    std::optional<Touch> m_touch;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
+    bool m_viewReceives = false;
+    QPointer<QWidget> m_nativeTarget;
+    bool m_forwarding = false;
+    quint64 m_nextIdentifier = 1;
+    double m_lastTapTime = -1;
+    Point m_lastTapLocation;
+    int m_lastTapCount = 0;
+};
+
+} // namespace ui

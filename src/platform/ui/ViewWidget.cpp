@@ -1,0 +1,211 @@
+#include "platform/ui/ViewWidget.h"
+
+#include "platform/ui/View.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Whole pixels for drawing; each edge is rounded on its own so neighbours stay joined.
+QRect roundedEdges(const Rect& r)
+{
+    const int left = int(std::lround(r.minX())), top = int(std::lround(r.minY()));
+    const int right = int(std::lround(r.maxX())), bottom = int(std::lround(r.maxY()));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+} // namespace
+
+ViewWidget::ViewWidget(View& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+ViewWidget* ViewWidget::parentViewWidget() const { return qobject_cast<ViewWidget*>(parentWidget()); }
+
+Rect ViewWidget::computeExtent() const
+{
+    const Rect bounds = m_view.presentationBounds();
+    if (m_view.layer().masksToBounds())
+        return bounds;
+    Rect extent = bounds;
+    for (const auto& child : m_view.subviews()) {
+        if (child->isHidden() || !child->widget())
+            continue;
+        const Rect f = child->presentationFrame(), b = child->presentationBounds();
+        extent = extent.united(child->widget()->m_extent.offsetBy(f.x() - b.x(), f.y() - b.y()));
+    }
+    return extent;
+}
+
+void ViewWidget::attached()
+{
+    m_extent = computeExtent();
+    placeChildren();
+    if (parentWidget())
+        setVisible(!m_view.isHidden());
+    lookChanged();
+}
+
+void ViewWidget::geometryChanged()
+{
+    // A change moves this widget; the extents of the superviews may grow or shrink with it.
+    bool first = true;
+    for (ViewWidget* w = this; w; w = w->parentViewWidget()) {
+        const Rect old = w->m_extent;
+        w->m_extent = w->computeExtent();
+        if (old.origin != w->m_extent.origin)
+            w->placeChildren();
+        if (!first && old == w->m_extent)
+            break;
+        w->place();
+        first = false;
+    }
+}
+
+void ViewWidget::childrenChanged()
+{
+    const Rect old = m_extent;
+    m_extent = computeExtent();
+    placeChildren();
+    if (old != m_extent)
+        geometryChanged();
+}
+
+void ViewWidget::visibilityChanged()
+{
+    if (parentWidget() || isWindow())
+        setVisible(!m_view.isHidden());
+    if (ViewWidget* parent = parentViewWidget())
+        parent->childrenChanged();
+}
+
+void ViewWidget::lookChanged()
+{
+    updateMask();
+    placeNative();
+    update();
+}
+
+void ViewWidget::restack()
+{
+    for (const auto& child : m_view.subviews()) {
+        if (child->widget())
+            child->widget()->raise();
+    }
+    if (QWidget* native = m_view.hostedNativeWidget())
+        native->lower();
+}
+
+void ViewWidget::place()
+{
+    ViewWidget* parent = parentViewWidget();
+    if (!parent)
+        return;
+    const Rect f = m_view.presentationFrame(), b = m_view.presentationBounds();
+    const Rect inParent = m_extent.offsetBy(f.x() - b.x() - parent->m_extent.x(), f.y() - b.y() - parent->m_extent.y());
+    const QRect geometry = roundedEdges(inParent);
+    if (geometry != this->geometry())
+        setGeometry(geometry);
+    updateMask();
+    placeNative();
+}
+
+void ViewWidget::placeChildren()
+{
+    for (const auto& child : m_view.subviews()) {
+        if (child->widget())
+            child->widget()->place();
+    }
+}
+
+void ViewWidget::placeNative()
+{
+    QWidget* native = m_view.hostedNativeWidget();
+    if (!native || native->parentWidget() != this)
+        return;
+    const Rect b = m_view.presentationBounds();
+    native->setGeometry(roundedEdges(b.offsetBy(-m_extent.x(), -m_extent.y())));
+    native->setVisible(effectiveAlpha() >= 0.01);
+}
+
+void ViewWidget::updateMask()
+{
+    const Layer& layer = m_view.layer();
+    if (layer.masksToBounds() && layer.cornerRadius() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), layer.cornerRadius(), layer.cornerRadius());
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        m_masked = true;
+    } else if (m_masked) {
+        clearMask();
+        m_masked = false;
+    }
+}
+
+double ViewWidget::effectiveAlpha() const
+{
+    double alpha = 1.0;
+    for (const View* v = &m_view; v; v = v->superview())
+        alpha *= std::clamp(v->presentationAlpha(), 0.0, 1.0);
+    return alpha;
+}
+
+void ViewWidget::paintEvent(QPaintEvent*)
+{
+    const double alpha = effectiveAlpha();
+    if (alpha < 0.01)
+        return;
+    QPainter painter(this);
+    painter.setOpacity(alpha);
+    painter.translate(-m_extent.x(), -m_extent.y());
+
+    const Rect bounds = m_view.presentationBounds();
+    const Layer& layer = m_view.layer();
+    const double radius = std::min({layer.cornerRadius(), bounds.width() / 2, bounds.height() / 2});
+    QPainterPath shape;
+    if (radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        shape.addRoundedRect(bounds.toQRectF(), radius, radius);
+    }
+    const Color background = m_view.presentationBackgroundColor();
+    if (!background.isClear()) {
+        if (radius > 0)
+            painter.fillPath(shape, background.toQColor());
+        else
+            painter.fillRect(bounds.toQRectF(), background.toQColor());
+    }
+
+    painter.save();
+    if (layer.masksToBounds()) {
+        if (radius > 0)
+            painter.setClipPath(shape);
+        else
+            painter.setClipRect(bounds.toQRectF());
+    }
+    m_view.draw(painter, bounds);
+    painter.restore();
+
+    if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
+        const double w = layer.borderWidth();
+        QPen pen(layer.borderColor().toQColor(), w);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inner = bounds.toQRectF().adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        if (radius > 0)
+            painter.drawRoundedRect(inner, std::max(0.0, radius - w / 2), std::max(0.0, radius - w / 2));
+        else
+            painter.drawRect(inner);
+    }
+}
+
+} // namespace ui

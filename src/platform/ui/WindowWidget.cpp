@@ -1,0 +1,48 @@
+#include "platform/ui/WindowWidget.h"
+
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/Window.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace ui {
+
+WindowWidget::WindowWidget(Window& window)
+    : ViewWidget(window)
+    , m_window(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void WindowWidget::place()
+{
+    const Rect frame = m_window.presentationFrame();
+    setFixedSize(int(std::lround(frame.width())), int(std::lround(frame.height())));
+}
+
+Rect WindowWidget::computeExtent() const { return m_window.presentationBounds(); }
+
+void WindowWidget::paintEvent(QPaintEvent* event)
+{
+    {
+        // Nothing shows through a window.
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+    }
+    ViewWidget::paintEvent(event);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) { m_window.touchDispatcher().mousePressed(*event); }
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) { m_window.touchDispatcher().mouseMoved(*event); }
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { m_window.touchDispatcher().mouseReleased(*event); }
+
+void WindowWidget::wheelEvent(QWheelEvent* event) { m_window.touchDispatcher().wheel(*event); }
+
+} // namespace ui

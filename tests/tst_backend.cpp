@@ -1,0 +1,733 @@
+// The stand-in back end, driven through real HTTP on loopback.
+#include "Server.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using backend::Fault;
+using backend::RecordedRequest;
+using backend::Server;
+
+namespace {
+
+struct Reply {
+    int httpStatus = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray contentType;
+    QByteArray body;
+    QJsonObject json;
+
+    QString status() const { return json.value("status").toVariant().toString(); }
+    QJsonObject data() const { return json.value("data").toObject(); }
+};
+
+using Fields = QList<QPair<QString, QString>>;
+
+QByteArray formBody(const Fields& fields)
+{
+    QByteArrayList pairs;
+    for (const auto& [key, value] : fields)
+        pairs.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    return pairs.join('&');
+}
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The avatar upload as the app sends it: boundary of eight hyphens, a CRLF before the first one.
+QByteArray avatarBody(const QByteArray& picture)
+{
+    return "\r\n----------\r\n"
+           "Content-Disposition: form-data; name=\"picture\"; filename=\"vim_go.jpg\"\r\n"
+           "Content-Type: application/octet-stream\r\n\r\n"
+           + picture + "\r\n------------\r\n";
+}
+
+const QString kDemoPhone = QStringLiteral("13800138000");
+
+} // namespace
+
+class tst_Backend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void accountRoundTrip();
+    void passwordResetReplacesPassword();
+    void registrationNeedsLiveCodeOfItsKind();
+    void rejectsBadRequests_data();
+    void rejectsBadRequests();
+    void rejectsUnparsableHttp_data();
+    void rejectsUnparsableHttp();
+    void servesPipelinedAndSplitRequests();
+    void servesManyConnectionsAtOnce();
+    void playsFaults_data();
+    void playsFaults();
+    void faultForNextRequestsOnly();
+    void delayedAnswerDoesNotHoldOthers();
+    void unansweredRequestWaitsUntilClientOrServerGoes();
+    void pagesArticlesAndServices_data();
+    void pagesArticlesAndServices();
+    void favouritesFollowEachUser();
+    void servesPictures_data();
+    void servesPictures();
+    void storesUploadedAvatar();
+    void servesPages_data();
+    void servesPages();
+    void recordsRequests();
+    void versionRecordIsConfigurable();
+
+private:
+    Reply send(const QByteArray& method, const QString& url, const QByteArray& body = {},
+               const QByteArray& contentType = "application/x-www-form-urlencoded", int timeoutMs = 0);
+    Reply get(const QString& url) { return send("GET", url); }
+    Reply post(const QString& path, const Fields& fields)
+    {
+        return send("POST", m_server->baseUrl() + path, formBody(fields));
+    }
+    // Raw bytes on a fresh connection; all that comes back until the server closes it.
+    QByteArray rawExchange(const QByteArray& bytes);
+    QString signIn(const QString& phone, const QString& password);
+
+    std::unique_ptr<Server> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+void tst_Backend::init()
+{
+    m_server = std::make_unique<Server>();
+    QVERIFY(m_server->listen());
+    m_network = std::make_unique<QNetworkAccessManager>();
+}
+
+void tst_Backend::cleanup()
+{
+    m_network.reset();
+    m_server.reset();
+}
+
+Reply tst_Backend::send(const QByteArray& method, const QString& url, const QByteArray& body,
+                        const QByteArray& contentType, int timeoutMs)
+{
+    QNetworkRequest request{QUrl(url)};
+    if (!body.isEmpty() && !contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(timeoutMs > 0 ? timeoutMs : 10000);
+    std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, method, body));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(20000);
+    Reply result;
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.error = reply->error();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    result.json = QJsonDocument::fromJson(result.body).object();
+    return result;
+}
+
+QByteArray tst_Backend::rawExchange(const QByteArray& bytes)
+{
+    QTcpSocket socket;
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    socket.write(bytes);
+    QByteArray received;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+    closed.wait(10000);
+    return received + socket.readAll();
+}
+
+QString tst_Backend::signIn(const QString& phone, const QString& password)
+{
+    const Reply reply = post("appservice/user/v1/login",
+                             {{"phone", phone}, {"password", md5(password)}, {"version", "1.0"}});
+    return reply.data().value("userToken").toString();
+}
+
+void tst_Backend::accountRoundTrip()
+{
+    const QString phone = QStringLiteral("13912345678");
+    const QString password = md5(QStringLiteral("secret1"));
+
+    Reply reply = post("appservice/user/v1/sendmessage", {{"phone", phone}, {"type", "1"}, {"version", "1.0"}});
+    QCOMPARE(reply.status(), "1");
+    const QString code = m_server->lastSmsCode(phone);
+    QVERIFY(QRegularExpression("^\\d{6}$").match(code).hasMatch());
+
+    reply = post("appservice/user/v1/register", {{"phone", phone}, {"vcode", code}, {"password", password}});
+    QCOMPARE(reply.status(), "1");
+    QVERIFY(!reply.json.value("msg").toString().isEmpty());
+    reply = post("appservice/user/v1/register", {{"phone", phone}, {"vcode", code}, {"password", password}});
+    QCOMPARE(reply.status(), "0");
+
+    // The automatic sign-in right after registration sends the registration's own fields.
+    reply = post("appservice/user/v1/login", {{"phone", phone}, {"vcode", code}, {"password", password}});
+    QCOMPARE(reply.status(), "1");
+    QCOMPARE(reply.data().value("userPhone").toString(), phone);
+    QCOMPARE(reply.data().size(), 16);
+    const QString userId = reply.data().value("userID").toString();
+
+    const QString token = signIn(phone, QStringLiteral("secret1"));
+    QVERIFY(!token.isEmpty());
+    const QString infoUrl = m_server->userBaseUrl() + "/services/user/info/1.0/" + token;
+    reply = get(infoUrl);
+    QCOMPARE(reply.status(), "1");
+    QCOMPARE(reply.data().value("userID").toString(), userId);
+    QCOMPARE(reply.data().value("userToken").toString(), token);
+
+    reply = post("appservice/user/v1/updateCity", {{"token", token}, {"city", "杭州市"}});
+    QCOMPARE(reply.status(), "1");
+    QCOMPARE(reply.data().value("userCity").toString(), "杭州市");
+    QCOMPARE(reply.data().value("userCityId").toString(), "330100");
+    QCOMPARE(reply.data().value("userProvince").toString(), "浙江省");
+
+    // A turned wheel ("...Qty") wins over the plain count.
+    reply = post("appservice/user/v1/updateHouse", {{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"},
+                                                    {"area", "89.5"}, {"token", token}, {"bedroomQty", "4"}});
+    QCOMPARE(reply.status(), "1");
+    QCOMPARE(reply.data().value("userBedroomQty").toString(), "4");
+    QCOMPARE(reply.data().value("userLivingroomQty").toString(), "2");
+    QCOMPARE(reply.data().value("userBathroomQty").toString(), "1");
+    QCOMPARE(reply.data().value("userHouseArea").toString(), "89.5");
+    QCOMPARE(get(infoUrl).data().value("userCity").toString(), "杭州市");
+
+    reply = post("appservice/user/v1/loginout", {{"verson", "1.0"}, {"token", token}});
+    QCOMPARE(reply.status(), "1");
+    QCOMPARE(get(infoUrl).status(), "0");
+    QCOMPARE(post("appservice/user/v1/loginout", {{"verson", "1.0"}, {"token", token}}).status(), "0");
+}
+
+void tst_Backend::passwordResetReplacesPassword()
+{
+    QCOMPARE(post("appservice/user/v1/sendmessage", {{"phone", kDemoPhone}, {"type", "2"}, {"version", "1.0"}}).status(),
+             "1");
+    const Fields fields{{"phone", kDemoPhone}, {"vcode", m_server->lastSmsCode(kDemoPhone)}, {"password", md5("654321")}};
+    const Reply reply = post("appservice/user/v1/resetpwd", fields);
+    QCOMPARE(reply.status(), "1");
+    QVERIFY(!reply.data().value("userToken").toString().isEmpty());
+
+    QVERIFY(signIn(kDemoPhone, "123456").isEmpty());
+    QVERIFY(!signIn(kDemoPhone, "654321").isEmpty());
+    QCOMPARE(post("appservice/user/v1/login", fields).status(), "1");
+    QCOMPARE(post("appservice/user/v1/resetpwd", fields).status(), "0");  // the code is spent
+}
+
+void tst_Backend::registrationNeedsLiveCodeOfItsKind()
+{
+    const QString phone = QStringLiteral("13700000001");
+    m_server->store().saveSmsCode({phone, "123456", 1, QDateTime::currentDateTimeUtc().addSecs(-1), false});
+    const Fields expired{{"phone", phone}, {"vcode", "123456"}, {"password", md5("abcdef")}};
+    QCOMPARE(post("appservice/user/v1/register", expired).status(), "0");
+
+    // A code sent for a password reset does not register anyone.
+    m_server->store().saveSmsCode({phone, "654321", 2, QDateTime::currentDateTimeUtc().addSecs(600), false});
+    QCOMPARE(post("appservice/user/v1/register", {{"phone", phone}, {"vcode", "654321"}, {"password", md5("abcdef")}})
+                 .status(),
+             "0");
+    QVERIFY(!m_server->store().userByPhone(phone));
+}
+
+void tst_Backend::rejectsBadRequests_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("httpStatus");
+
+    const QByteArray form = "application/x-www-form-urlencoded";
+    QTest::newRow("login without password") << QByteArray("POST") << "appservice/user/v1/login"
+                                            << QByteArray("phone=13800138000") << form << 200;
+    QTest::newRow("login with wrong password")
+        << QByteArray("POST") << "appservice/user/v1/login"
+        << "phone=13800138000&password=" + md5("wrong").toLatin1() << form << 200;
+    QTest::newRow("register without code") << QByteArray("POST") << "appservice/user/v1/register"
+                                           << "phone=13911112222&password=" + md5("x").toLatin1() << form << 200;
+    QTest::newRow("code for a short phone") << QByteArray("POST") << "appservice/user/v1/sendmessage"
+                                            << QByteArray("phone=1380013&type=1") << form << 200;
+    QTest::newRow("registration code for a known phone") << QByteArray("POST") << "appservice/user/v1/sendmessage"
+                                                         << QByteArray("phone=13800138000&type=1") << form << 200;
+    QTest::newRow("reset code for an unknown phone") << QByteArray("POST") << "appservice/user/v1/sendmessage"
+                                                     << QByteArray("phone=13911112222&type=2") << form << 200;
+    QTest::newRow("binary garbage") << QByteArray("POST") << "appservice/user/v1/login"
+                                    << QByteArray("\x00\xff\xfe=&&==%zz%", 12) << QByteArray() << 200;
+    QTest::newRow("json body") << QByteArray("POST") << "appservice/user/v1/updateCity"
+                               << QByteArray(R"({"token":"abc","city":"上海市"})") << QByteArray("application/json")
+                               << 200;
+    QTest::newRow("wrong method") << QByteArray("GET") << "appservice/user/v1/login" << QByteArray() << QByteArray()
+                                  << 405;
+    QTest::newRow("user info with unknown token") << QByteArray("GET") << "services/user/info/1.0/nosuchtoken"
+                                                  << QByteArray() << QByteArray() << 200;
+    QTest::newRow("house with unknown token")
+        << QByteArray("POST") << "appservice/user/v1/updateHouse"
+        << QByteArray("bedroom=1&lroom=1&broom=1&area=50&token=nosuchtoken") << form << 200;
+    QTest::newRow("house with a bad count") << QByteArray("POST") << "appservice/user/v1/updateHouse"
+                                            << QByteArray("bedroom=x&lroom=1&broom=1&area=50&token=t") << form << 200;
+    QTest::newRow("sign-out with unknown token") << QByteArray("POST") << "appservice/user/v1/loginout"
+                                                 << QByteArray("verson=1.0&token=nosuchtoken") << form << 200;
+    QTest::newRow("avatar that is not multipart") << QByteArray("POST") << "appservice/user/v1/update/nosuchtoken"
+                                                  << QByteArray("picture=abc") << form << 200;
+    QTest::newRow("feed with a bad offset") << QByteArray("GET") << "appservice/appArticle/v1/indexAdver?pageIndex=abc"
+                                            << QByteArray() << QByteArray() << 200;
+    QTest::newRow("favourite of an unknown article") << QByteArray("POST") << "appservice/collection/v1/add"
+                                                     << QByteArray("userId=1&referId=999&typedef=1") << form << 200;
+    QTest::newRow("empty feedback") << QByteArray("POST") << "appservice/suggestion/v1/add"
+                                    << QByteArray("userId=1&content=") << form << 200;
+    QTest::newRow("version without app id") << QByteArray("GET") << "appservice/app/getVersion?device=ios"
+                                            << QByteArray() << QByteArray() << 200;
+    QTest::newRow("unknown path") << QByteArray("GET") << "appservice/nothing/here" << QByteArray() << QByteArray()
+                                  << 404;
+}
+
+void tst_Backend::rejectsBadRequests()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, httpStatus);
+
+    const QString base = path.startsWith("services/") ? m_server->userBaseUrl() + '/' : m_server->baseUrl();
+    const Reply reply = send(method, base + path, body, contentType);
+    QCOMPARE(reply.httpStatus, httpStatus);
+    QVERIFY(reply.contentType.startsWith("application/json"));
+    QCOMPARE(reply.status(), "0");
+    QVERIFY(!reply.json.value("msg").toString().isEmpty());
+
+    // Nothing of it stays behind: the server answers the next request as usual.
+    QCOMPARE(get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios").status(), "1");
+}
+
+void tst_Backend::rejectsUnparsableHttp_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("not http") << QByteArray("HELLO THERE\r\n\r\n") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("bad content length") << QByteArray("POST /appservice/user/v1/login HTTP/1.1\r\n"
+                                                      "Content-Length: lots\r\n\r\n")
+                                        << QByteArray("HTTP/1.1 400");
+    QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n")
+                                          << QByteArray("HTTP/1.1 400");
+    QTest::newRow("chunked body") << QByteArray("POST /appservice/user/v1/login HTTP/1.1\r\n"
+                                                "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+                                  << QByteArray("HTTP/1.1 501");
+    QTest::newRow("body larger than allowed") << QByteArray("POST /appservice/user/v1/login HTTP/1.1\r\n"
+                                                            "Content-Length: 999999999999\r\n\r\n")
+                                              << QByteArray("HTTP/1.1 413");
+}
+
+void tst_Backend::rejectsUnparsableHttp()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, statusLine);
+
+    const QByteArray answer = rawExchange(raw);
+    QVERIFY2(answer.startsWith(statusLine), answer.constData());
+    const QJsonObject json = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+    QCOMPARE(json.value("status").toInt(-1), 0);
+    QCOMPARE(get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios").status(), "1");
+}
+
+void tst_Backend::servesPipelinedAndSplitRequests()
+{
+    // Two requests in one write are answered in order on the same connection.
+    const QByteArray pipelined = "GET /appservice/advert/v1/mktapp/services?pageStart=0&pageSize=1 HTTP/1.1\r\n"
+                                 "Host: x\r\n\r\n"
+                                 "POST /appservice/suggestion/v1/add HTTP/1.1\r\nHost: x\r\n"
+                                 "Content-Length: 12\r\nConnection: close\r\n\r\ncontent=nice";
+    const QByteArray answers = rawExchange(pipelined);
+    QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
+    QVERIFY(answers.indexOf("servicesTotal") < answers.indexOf("Connection: close"));
+    QCOMPARE(m_server->store().suggestions().size(), 1);
+
+    // A body that arrives in two writes is read whole before the request is answered.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));  // the listening socket completes it; no reply is awaited
+    socket.write("POST /appservice/suggestion/v1/add HTTP/1.1\r\nContent-Length: 26\r\n\r\ncontent=");
+    get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios");  // a turn for the first half
+    QCOMPARE(m_server->requestsTo("suggestion/v1/add").size(), 1);
+    socket.write("%E4%BD%A0%E5%A5%BD");
+    QTRY_COMPARE(m_server->requestsTo("suggestion/v1/add").size(), 2);
+    QCOMPARE(m_server->store().suggestions().last().content, "你好");
+}
+
+void tst_Backend::servesManyConnectionsAtOnce()
+{
+    constexpr int kConnections = 40;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    QList<QByteArray> received(kConnections);
+    for (int i = 0; i < kConnections; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket* raw = socket.get();
+        connect(raw, &QTcpSocket::readyRead, raw, [raw, &received, i] { received[i] += raw->readAll(); });
+        raw->connectToHost(QHostAddress::LocalHost, m_server->port());
+        sockets.push_back(std::move(socket));
+    }
+    for (auto& socket : sockets)
+        socket->write("GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\nConnection: close\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.begin(), sockets.end(),
+                                         [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }),
+                             10000);
+    for (const QByteArray& answer : received)
+        QVERIFY(answer.startsWith("HTTP/1.1 200 OK") && answer.contains("\"appVersion\""));
+    QCOMPARE(m_server->requests().size(), kConnections);
+}
+
+void tst_Backend::playsFaults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QByteArray>("body");  // expected verbatim; empty: the real JSON reply
+
+    Fault status;
+    status.httpStatus = 500;
+    QTest::newRow("status with the real body") << status << 500 << QByteArray();
+    Fault malformed;
+    malformed.malformedBody = true;
+    QTest::newRow("malformed body") << malformed << 200 << QByteArray(R"({"status":)");
+    Fault verbatim;
+    verbatim.body = R"({"status":1,"msg":null,"data" :null})";
+    QTest::newRow("verbatim body") << verbatim << 200 << verbatim.body;
+    Fault delayed;
+    delayed.delayMs = 300;
+    QTest::newRow("delay") << delayed << 200 << QByteArray();
+}
+
+void tst_Backend::playsFaults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, httpStatus);
+    QFETCH(QByteArray, body);
+
+    m_server->setFault("app/getVersion", fault);
+    QElapsedTimer clock;
+    clock.start();
+    Reply reply = get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios");
+    QVERIFY(clock.elapsed() >= fault.delayMs);
+    QCOMPARE(reply.httpStatus, httpStatus);
+    if (body.isEmpty())
+        QCOMPARE(reply.data().value("appVersion").toString(), "1.0.0");
+    else
+        QCOMPARE(reply.body, body);
+
+    // Other routes are untouched, and clearing restores the route.
+    QCOMPARE(get(m_server->baseUrl() + "appservice/advert/v1/mktapp/services").status(), "1");
+    m_server->clearFaults();
+    reply = get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios");
+    QCOMPARE(reply.httpStatus, 200);
+    QCOMPARE(reply.status(), "1");
+}
+
+void tst_Backend::faultForNextRequestsOnly()
+{
+    Fault once;
+    once.httpStatus = 503;
+    once.times = 1;
+    m_server->setFault("/services", once);
+    const QString url = m_server->baseUrl() + "appservice/advert/v1/mktapp/services";
+    QCOMPARE(get(url).httpStatus, 503);
+    QCOMPARE(get(url).httpStatus, 200);
+}
+
+void tst_Backend::delayedAnswerDoesNotHoldOthers()
+{
+    Fault slow;
+    slow.delayMs = 3000;
+    m_server->setFault("app/getVersion", slow);
+    std::unique_ptr<QNetworkReply> delayed(
+        m_network->get(QNetworkRequest(QUrl(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios"))));
+    QTRY_COMPARE(m_server->requestsTo("app/getVersion").size(), 1);
+
+    QCOMPARE(get(m_server->baseUrl() + "appservice/appArticle/v1/indexAdver").status(), "1");
+    QVERIFY(!delayed->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(delayed->isFinished(), 10000);
+    QCOMPARE(delayed->error(), QNetworkReply::NoError);
+}
+
+void tst_Backend::unansweredRequestWaitsUntilClientOrServerGoes()
+{
+    Fault silent;
+    silent.noAnswer = true;
+    m_server->setFault("user/v1/sendmessage", silent);
+
+    // The client gives up by its own time-out; the request was still recorded.
+    const Reply reply = send("POST", m_server->baseUrl() + "appservice/user/v1/sendmessage",
+                             "phone=13900000000&type=1", "application/x-www-form-urlencoded", 300);
+    QCOMPARE(reply.error, QNetworkReply::OperationCanceledError);
+    QCOMPARE(m_server->requestsTo("user/v1/sendmessage").size(), 1);
+    QVERIFY(m_server->lastSmsCode("13900000000").isEmpty());
+
+    // A request still waiting when the server goes ends with the connection.
+    QNetworkRequest request(QUrl(m_server->baseUrl() + "appservice/user/v1/sendmessage"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    std::unique_ptr<QNetworkReply> waiting(m_network->post(request, QByteArray("phone=1")));
+    QTRY_COMPARE(m_server->requestsTo("user/v1/sendmessage").size(), 2);
+    QVERIFY(!waiting->isFinished());
+    m_server.reset();
+    QTRY_VERIFY(waiting->isFinished());
+    QVERIFY(waiting->error() != QNetworkReply::NoError);
+}
+
+void tst_Backend::pagesArticlesAndServices_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("services");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("firstId");
+
+    QTest::newRow("first articles") << "pageIndex=0&pageSize=10" << false << 10 << "1";
+    QTest::newRow("defaults") << "" << false << 10 << "1";
+    QTest::newRow("offset in items") << "pageIndex=20&pageSize=10" << false << 10 << "21";
+    QTest::newRow("last articles") << "pageIndex=30&pageSize=10" << false << 5 << "31";
+    QTest::newRow("past the end") << "pageIndex=35&pageSize=10" << false << 0 << "";
+    QTest::newRow("first services") << "pageStart=0&pageSize=5" << true << 5 << "1";
+    QTest::newRow("last services") << "pageStart=10&pageSize=5" << true << 2 << "11";
+}
+
+void tst_Backend::pagesArticlesAndServices()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, services);
+    QFETCH(int, count);
+    QFETCH(QString, firstId);
+
+    const QString path = services ? "appservice/advert/v1/mktapp/services" : "appservice/appArticle/v1/indexAdver";
+    const Reply reply = get(m_server->baseUrl() + path + '?' + query);
+    QCOMPARE(reply.json.value("status").toString(), "1");  // these routes answer in text
+    const QJsonObject data = reply.data();
+    const QJsonArray items = services ? data.value("services").toArray()
+                                      : data.value("pageData").toObject().value("dataList").toArray();
+    QCOMPARE(items.size(), count);
+    if (count > 0)
+        QCOMPARE(items.first().toObject().value("id").toString(), firstId);
+    if (services) {
+        QCOMPARE(data.value("servicesTotal").toInt(), 12);
+        return;
+    }
+    QCOMPARE(data.value("pageData").toObject().value("pageInfo").toObject().value("total").toInt(), 35);
+    const QJsonArray adverts = data.value("advertList").toArray();
+    QCOMPARE(adverts.size(), 4);
+    for (const QString& key : {"pictureUrl", "targetUrl", "title", "remarks"})
+        QVERIFY2(!adverts.first().toObject().value(key).toString().isEmpty(), qPrintable(key));
+    for (const QJsonValue& item : items) {
+        const QJsonObject article = item.toObject();
+        QVERIFY(article.value("url").toString().startsWith("pictures/"));
+        QVERIFY(article.value("targetUrl").toString().startsWith(m_server->baseUrl()));
+        QCOMPARE(article.value("isCollection").toString(), "0");
+    }
+}
+
+void tst_Backend::favouritesFollowEachUser()
+{
+    // The demo user (id 1) starts with articles 1 and 3; a second user has none.
+    const qint64 other = m_server->store().createUser("13911110000", md5("pass123"))->id;
+    const QString otherId = QString::number(other);
+
+    for (int i = 0; i < 2; ++i) {
+        const Reply reply = post("appservice/collection/v1/add", {{"userId", otherId}, {"referId", "5"}, {"typedef", "1"}});
+        QCOMPARE(reply.status(), "1");
+    }
+    QCOMPARE(m_server->store().favouriteCount(other), 1);
+
+    const auto collected = [this](const QString& userId) {
+        QStringList ids;
+        const Reply feed = get(m_server->baseUrl() + "appservice/appArticle/v1/indexAdver?pageIndex=0&pageSize=10&userId=" + userId);
+        for (const QJsonValue& item : feed.data().value("pageData").toObject().value("dataList").toArray()) {
+            if (item.toObject().value("isCollection").toString() == "1")
+                ids.append(item.toObject().value("id").toString());
+        }
+        return ids;
+    };
+    QCOMPARE(collected("1"), QStringList({"1", "3"}));
+    QCOMPARE(collected(otherId), QStringList({"5"}));
+
+    Reply list = get(m_server->baseUrl() + "appservice/collection/v1/list?typedef=1&userId=" + otherId);
+    QCOMPARE(list.status(), "1");
+    const QJsonArray items = list.json.value("data").toArray();
+    QCOMPARE(items.size(), 1);
+    const QJsonObject item = items.first().toObject();
+    QCOMPARE(item.value("id").toString(), "5");
+    for (const QString& key : {"introduction", "targetUrl", "title", "url"})
+        QVERIFY2(!item.value(key).toString().isEmpty(), qPrintable(key));
+    QCOMPARE(post("appservice/user/v1/login", {{"phone", "13911110000"}, {"password", md5("pass123")}})
+                 .data().value("userCollectQty").toString(),
+             "1");
+
+    QCOMPARE(post("appservice/collection/v1/cancle", {{"userId", otherId}, {"referId", "5"}}).status(), "1");
+    list = send("POST", m_server->baseUrl() + "appservice/collection/v1/list", formBody({{"userId", otherId}, {"typedef", "1"}}));
+    QCOMPARE(list.status(), "1");
+    QVERIFY(list.json.value("data").isArray());
+    QVERIFY(list.json.value("data").toArray().isEmpty());
+    QCOMPARE(collected("1"), QStringList({"1", "3"}));
+
+    list = get(m_server->baseUrl() + "appservice/collection/v1/list?typedef=1");
+    QCOMPARE(list.status(), "0");
+    QVERIFY(list.json.value("data").isArray());
+}
+
+void tst_Backend::servesPictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("article") << "pictures/article-3.jpg" << QSize(640, 400);
+    QTest::newRow("advert") << "pictures/advert-2.jpg" << QSize(750, 350);
+    QTest::newRow("service") << "pictures/service-12.jpg" << QSize(750, 300);
+    QTest::newRow("share thumbnail") << "pictures/article-3.jpg_80x80.jpg" << QSize(80, 80);
+    QTest::newRow("unknown picture") << "pictures/article-99.jpg" << QSize();
+    QTest::newRow("thumbnail of an unknown picture") << "pictures/nothing.jpg_80x80.jpg" << QSize();
+}
+
+void tst_Backend::servesPictures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+
+    const Reply reply = get(m_server->imageBaseUrl() + path);
+    if (!size.isValid()) {
+        QCOMPARE(reply.httpStatus, 404);
+        return;
+    }
+    QCOMPARE(reply.httpStatus, 200);
+    QCOMPARE(reply.contentType, "image/jpeg");
+    QVERIFY(reply.body.startsWith("\xff\xd8\xff"));
+    const QImage image = QImage::fromData(reply.body, "JPEG");
+    QCOMPARE(image.size(), size);
+    // A drawn picture, not a blank one.
+    QVERIFY(image.pixel(0, 0) != image.pixel(size.width() / 2, size.height() / 2));
+}
+
+void tst_Backend::storesUploadedAvatar()
+{
+    const QString token = signIn(kDemoPhone, "123456");
+    const QByteArray png = pngOf(QSize(120, 90));
+    const Reply reply = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token, avatarBody(png),
+                             "multipart/form-data; boundary=--------");
+    QCOMPARE(reply.status(), "1");
+    const QString icon = reply.data().value("userIcon").toString();
+    QVERIFY(!icon.isEmpty() && !icon.startsWith('/') && !icon.startsWith("http"));
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
+
+    QCOMPARE(get(m_server->imageBaseUrl() + icon).body, png);
+    const Reply thumbnail = get(m_server->imageBaseUrl() + icon + "_80x80.jpg");
+    QCOMPARE(QImage::fromData(thumbnail.body, "JPEG").size(), QSize(80, 80));
+
+    const Reply notAPicture = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token,
+                                   avatarBody("plain text"), "multipart/form-data; boundary=--------");
+    QCOMPARE(notAPicture.status(), "0");
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
+}
+
+void tst_Backend::servesPages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("article") << "pages/article/1.html" << "北欧风格｜客厅装修全攻略";
+    QTest::newRow("article without document title") << "pages/article/2.html" << "";
+    QTest::newRow("article by query, extra items ignored") << "pages/article.html?id=4&phone=13800138000&share=1"
+                                                           << "日式原木风格｜卫生间防水与干湿分离";
+    QTest::newRow("second page") << "pages/article/1/more.html" << "北欧风格｜客厅装修全攻略 · 详情";
+    QTest::newRow("advert") << "pages/advert/1.html?phone=13800138000" << "新春家装节 全屋套餐直降万元";
+    QTest::newRow("service") << "pages/service/3.html?share=1" << "全包装修";
+    QTest::newRow("customer service") << "appservice/resource/app/clientserver.html" << "专属客服";
+}
+
+void tst_Backend::servesPages()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+
+    const Reply reply = get(m_server->baseUrl() + path);
+    QCOMPARE(reply.httpStatus, 200);
+    QCOMPARE(reply.contentType, "text/html; charset=utf-8");
+    const QString html = QString::fromUtf8(reply.body);
+    const QRegularExpressionMatch titleMatch = QRegularExpression("<title>([^<]*)</title>").match(html);
+    QVERIFY(titleMatch.hasMatch());
+    QCOMPARE(titleMatch.captured(1), title);
+
+    // Each page links on to another page of this server.
+    const QRegularExpressionMatch link = QRegularExpression("<a id=\"\\w+\" href=\"(/[^\"]+)\"").match(html);
+    QVERIFY(link.hasMatch());
+    QCOMPARE(get(m_server->userBaseUrl() + link.captured(1)).httpStatus, 200);
+}
+
+void tst_Backend::recordsRequests()
+{
+    QSignalSpy received(m_server.get(), &Server::requestReceived);
+    const QByteArray body = "userId=7&content=%E4%BD%A0%E5%A5%BD+world%26more";
+    QNetworkRequest request(QUrl(m_server->baseUrl() + "appservice/suggestion/v1/add?from=test"));
+    request.setRawHeader("X-Probe", "yes");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    std::unique_ptr<QNetworkReply> reply(m_network->post(request, body));
+    QTRY_VERIFY(reply->isFinished());
+
+    QCOMPARE(received.size(), 1);
+    const QList<RecordedRequest> recorded = m_server->requestsTo("suggestion/v1/add");
+    QCOMPARE(recorded.size(), 1);
+    const RecordedRequest& r = recorded.first();
+    QCOMPARE(received.first().first().value<RecordedRequest>().body, body);
+    QCOMPARE(r.method, "POST");
+    QCOMPARE(r.path, "/appservice/suggestion/v1/add");
+    QCOMPARE(r.query.queryItemValue("from"), "test");
+    QCOMPARE(r.header("x-probe"), "yes");
+    QCOMPARE(r.header("CONTENT-TYPE"), "application/x-www-form-urlencoded");
+    QCOMPARE(r.body, body);
+    QCOMPARE(r.form().queryItemValue("content", QUrl::FullyDecoded), "你好 world&more");
+    QCOMPARE(m_server->store().suggestions().first().content, "你好 world&more");
+    QCOMPARE(m_server->store().suggestions().first().userId, "7");
+
+    m_server->clearRequests();
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_Backend::versionRecordIsConfigurable()
+{
+    const QString url = m_server->baseUrl() + "appservice/app/getVersion?appId=com.Halvern.kq&device=ios";
+    Reply reply = get(url);
+    QCOMPARE(reply.json.value("status").toInt(), 1);
+    QCOMPARE(reply.data().value("appVersion").toString(), "1.0.0");
+    QCOMPARE(reply.data().value("forceUpdate").toInt(-1), 0);
+    QVERIFY(!reply.data().value("appInfo").toString().isEmpty());
+
+    m_server->setVersionRecord({{"appVersion", "1.0.1"}, {"forceUpdate", 1}, {"appInfo", "请更新"}}, "1");
+    reply = get(url);
+    QCOMPARE(reply.json.value("status").toString(), "1");
+    QCOMPARE(reply.data().value("appVersion").toString(), "1.0.1");
+    QCOMPARE(reply.data().value("forceUpdate").toInt(), 1);
+    QCOMPARE(reply.data().value("appInfo").toString(), "请更新");
+}
+
+QTEST_MAIN(tst_Backend)
+#include "tst_backend.moc"

@@ -1,0 +1,248 @@
+#include "TestSupport.h"
+
+#include "Server.h"
+#include "model/UserInfoManager.h"
+#include "net/Login_RegisterAPI.h"
+#include "net/httpRequest.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/http/UrlConnection.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using Operation = void (*)(const QVariantMap&, Login_RegisterAPI::Finished);
+Q_DECLARE_METATYPE(Operation)
+
+namespace {
+
+// Collects what a REST callback received.
+struct Reply {
+    int calls = 0;
+    QVariant value;
+    Login_RegisterAPI::Finished callback()
+    {
+        return [this](const QVariant& v) {
+            ++calls;
+            value = v;
+        };
+    }
+};
+
+} // namespace
+
+class tst_Net : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<halverntest::AppSandbox>();
+        m_backend = std::make_unique<halverntest::BackendFixture>();
+    }
+    void cleanup()
+    {
+        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+        m_backend.reset();
+        m_sandbox.reset();
+    }
+
+    void postsGoToTheirPathsAsEncodedForms_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("send message") << Operation(&Login_RegisterAPI::appSendMessageByDic) << "/appservice/user/v1/sendmessage";
+        QTest::newRow("register") << Operation(&Login_RegisterAPI::appRegisterByDic) << "/appservice/user/v1/register";
+        QTest::newRow("login") << Operation(&Login_RegisterAPI::appLoginByDic) << "/appservice/user/v1/login";
+        QTest::newRow("logout") << Operation(&Login_RegisterAPI::appLoginOutByDic) << "/appservice/user/v1/loginout";
+        QTest::newRow("reset") << Operation(&Login_RegisterAPI::appChangpwdByDic) << "/appservice/user/v1/resetpwd";
+        QTest::newRow("favourites") << Operation(&Login_RegisterAPI::appFaverListByDic) << "/appservice/collection/v1/list";
+        QTest::newRow("house") << Operation(&Login_RegisterAPI::appUpdateInfoByDic) << "/appservice/user/v1/updateHouse";
+        QTest::newRow("city") << Operation(&Login_RegisterAPI::appUpdateCityInfoByDic) << "/appservice/user/v1/updateCity";
+    }
+
+    void postsGoToTheirPathsAsEncodedForms()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, path);
+        // Values that a raw form would corrupt arrive as typed.
+        const QVariantMap dic{{"phone", "13800138000"}, {"city", "上海 & 杭州=a+b"}, {"n", 3}};
+        Reply reply;
+        operation(dic, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        const auto received = (*m_backend)->requestsTo(path);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0].method, QByteArray("POST"));
+        QVERIFY(received[0].header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+        const QUrlQuery form = received[0].form();
+        QCOMPARE(form.queryItems(QUrl::FullyDecoded).size(), 3);
+        QCOMPARE(form.queryItemValue("city", QUrl::FullyDecoded), QString("上海 & 杭州=a+b"));
+        QCOMPARE(form.queryItemValue("n", QUrl::FullyDecoded), QString("3"));
+        QVERIFY(reply.value.toMap().contains("status"));
+    }
+
+    void formTextFollowsTheDictionaryOrder()
+    {
+        QCOMPARE(Login_RegisterAPI::dicToString({{"phone", "1"}, {"version", "1.0"}}),
+                 QString("phone=1&version=1.0"));
+        QCOMPARE(Login_RegisterAPI::dicToString({}), QString());
+    }
+
+    void emptyDictionaryPostsAnEmptyBody()
+    {
+        Reply reply;
+        Login_RegisterAPI::appLoginByDic({}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        QCOMPARE((*m_backend)->requestsTo("/user/v1/login").at(0).body, QByteArray());
+        QCOMPARE(platform::json::integerValue(reply.value.toMap().value("status")), 0);
+    }
+
+    void getsIgnoreTheirDictionary_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("user record") << Operation(&Login_RegisterAPI::appRefreshUserInfoByDic)
+                                     << "/services/user/info/1.0/tok-1";
+        QTest::newRow("version") << Operation(&Login_RegisterAPI::appGetVersonInfoByDic)
+                                 << "/appservice/app/getVersion?appId=com.Halvern.kq&device=ios";
+    }
+
+    void getsIgnoreTheirDictionary()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, expected);
+        halverntest::signIn({{"userID", "1"}, {"userToken", "tok-1"}});
+        Reply a, b;
+        operation({}, a.callback());
+        operation({{"appId", "other"}, {"x", "y"}}, b.callback());
+        QTRY_COMPARE(a.calls + b.calls, 2);
+        const auto received = (*m_backend)->requests();
+        QCOMPARE(received.size(), 2);
+        for (const auto& r : received) {
+            QCOMPARE(r.method, QByteArray("GET"));
+            QCOMPARE(r.body, QByteArray());
+            QString full = r.path;
+            if (!r.query.isEmpty())
+                full += "?" + r.query.toString();
+            QCOMPARE(full, expected);
+        }
+    }
+
+    void replyRewriteAndParse_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("null msg") << QByteArray(R"({"status":1,"msg":null,"data":{"a":null}})") << 200 << true << "";
+        QTest::newRow("spaced null") << QByteArray(R"({"status":1,"msg" : null})") << 200 << true << "";
+        QTest::newRow(":null in a string") << QByteArray(R"({"status":1,"msg":"a:null b"})") << 200 << true << "a:null b";
+        QTest::newRow("status 500 with json") << QByteArray(R"({"status":0,"msg":"服务器错误"})") << 500 << true << "服务器错误";
+        QTest::newRow("not json") << QByteArray("<html>oops</html>") << 200 << false << "";
+        QTest::newRow("truncated") << QByteArray(R"({"status":)") << 200 << false << "";
+        QTest::newRow("not utf-8") << QByteArray("{\"msg\":\"\xff\xfe\"}") << 200 << false << "";
+    }
+
+    void replyRewriteAndParse()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, httpStatus);
+        QFETCH(bool, parsed);
+        QFETCH(QString, msg);
+        backend::Fault fault;
+        fault.body = body;
+        fault.httpStatus = httpStatus;
+        (*m_backend)->setFault("/user/v1/login", fault);
+        Reply reply;
+        Login_RegisterAPI::appLoginByDic({{"phone", "1"}}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        QCOMPARE(reply.value.isValid(), parsed);
+        if (parsed) {
+            const QVariantMap map = reply.value.toMap();
+            QCOMPARE(map.value("msg").toString(), msg);
+            QCOMPARE(map.value("msg").typeId(), int(QMetaType::QString));
+        }
+    }
+
+    void emptyBodyGivesNothing()
+    {
+        backend::Fault fault;
+        fault.body = " ";
+        (*m_backend)->setFault("/app/getVersion", fault);
+        Reply reply;
+        Login_RegisterAPI::appGetVersonInfoByDic({}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        QVERIFY(!reply.value.isValid());
+    }
+
+    void refusedConnectionOnlyLogs()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        platform::Config::setServiceBaseUrl(QString("http://127.0.0.1:%1/").arg(port));
+        platform::LogCapture log;
+        Reply reply;
+        Login_RegisterAPI::appLoginByDic({{"phone", "1"}}, reply.callback());
+        QTRY_VERIFY(log.contains("出错信息 = "));
+        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+        QCOMPARE(reply.calls, 0);
+        QVERIFY(!log.contains("data = "));
+    }
+
+    void tokenNeverReachesTheLog()
+    {
+        halverntest::signIn({{"userID", "1"}, {"userToken", "secret-token-1"}});
+        backend::Fault fault;
+        fault.body = R"({"status":1,"data":{"userID":"1","userToken":"secret-token-1"}})";
+        (*m_backend)->setFault("/services/user/info/1.0/secret-token-1", fault);
+        platform::LogCapture log;
+        Reply reply;
+        Login_RegisterAPI::appRefreshUserInfoByDic({}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        QVERIFY(log.contains("data = "));
+        QVERIFY(!log.lines().join('\n').contains("secret-token-1"));
+        QCOMPARE(reply.value.toMap().value("data").toMap().value("userToken").toString(), QString("secret-token-1"));
+    }
+
+    void requestLivesExactlyAsLongAsItsTransfer()
+    {
+        std::weak_ptr<httpRequest> weak;
+        QByteArray received;
+        {
+            auto request = httpRequest::requestWithURL(QUrl(platform::Config::serviceBaseUrl() + "appservice/app/getVersion"));
+            request->startAsynrc();
+            request->setBlock([&](const QByteArray& data) { received = data; });
+            weak = request;
+        }
+        QVERIFY(!weak.expired());
+        QTRY_VERIFY(!received.isEmpty());
+        QTRY_VERIFY(weak.expired());
+    }
+
+    void slowReplyStillArrivesOnce()
+    {
+        backend::Fault fault;
+        fault.delayMs = 300;
+        (*m_backend)->setFault("/user/v1/login", fault);
+        Reply reply;
+        Login_RegisterAPI::appLoginByDic({{"phone", "13800138000"}}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        // A later request's round trip gives any stray second callback time to show.
+        Reply later;
+        Login_RegisterAPI::appGetVersonInfoByDic({}, later.callback());
+        QTRY_COMPARE(later.calls, 1);
+        QCOMPARE(reply.calls, 1);
+    }
+
+private:
+    std::unique_ptr<halverntest::AppSandbox> m_sandbox;
+    std::unique_ptr<halverntest::BackendFixture> m_backend;
+};
+
+QTEST_MAIN(tst_Net)
+#include "tst_net.moc"
