@@ -7,6 +7,18 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/kit/KeyboardManager.h"
+#include "platform/services/AnalyticsConfig.h"
+#include "platform/services/AnalyticsReporter.h"
+#include "platform/services/CustomerChatClient.h"
+#include "platform/services/MessagingClient.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/ServiceCallLog.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+
 #include <QTest>
 
 namespace halverntest {
@@ -45,6 +57,21 @@ BackendFixture::BackendFixture(bool demoContent)
 }
 
 BackendFixture::~BackendFixture() = default;
+
+void resetPlatform(double screenWidth, double screenHeight)
+{
+    using namespace platform::services;
+    ui::Application::shared().reset();
+    MessagingClient::shared().reset();
+    PushClient::shared().reset();
+    AnalyticsConfig::instance().reset();
+    AnalyticsReporter::reset();
+    CustomerChatClient::shared().reset();
+    ServiceCallLog::instance().clear();
+    kit::KeyboardManager::sharedManager().reset();
+    ui::Device::current().setSystemVersion(QStringLiteral("10.3"));
+    ui::Screen::setMainBounds({screenWidth, screenHeight});
+}
 
 void signIn(const QVariantMap& user)
 {

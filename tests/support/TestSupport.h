@@ -40,6 +40,11 @@ private:
     std::unique_ptr<backend::Server> m_server;
 };
 
+// The process-wide platform objects back to a fresh state: the application and its recorded
+// requests, the outside service clients and their call log, the keyboard helper's settings,
+// the device's system version and the screen's size (width x height in points).
+void resetPlatform(double screenWidth = 375, double screenHeight = 667);
+
 // Signs a user in as the account screens do: stores the user object and tells the session.
 void signIn(const QVariantMap& user);
 

@@ -14,6 +14,12 @@ namespace ui {
 
 namespace {
 
+std::vector<View::LayoutObserver>& layoutObservers()
+{
+    static std::vector<View::LayoutObserver> observers;
+    return observers;
+}
+
 View* rootOf(const View* view)
 {
     auto* v = const_cast<View*>(view);
@@ -460,6 +466,8 @@ Rect View::convertRectFromView(const Rect& rect, const View* view) const
 
 void View::layoutSubviews() {}
 
+void View::addLayoutObserver(LayoutObserver observer) { layoutObservers().push_back(std::move(observer)); }
+
 void View::setNeedsLayout()
 {
     m_needsLayout = true;
@@ -489,6 +497,8 @@ void View::layoutIfNeeded()
     const std::shared_ptr<View> keep = weak_from_this().lock();
     if (m_needsLayout) {
         m_needsLayout = false;
+        for (const auto& observer : layoutObservers())
+            observer(*this);
         layoutSubviews();
     }
     const auto children = m_subviews;

@@ -107,6 +107,10 @@ public:
     // Layout: layoutSubviews runs on the next turn of the event loop after setNeedsLayout (a size
     // change sets it), or at once through layoutIfNeeded, before drawing and before touches.
     virtual void layoutSubviews();
+    // Observers run for every view about to run layoutSubviews: helpers that place subviews by
+    // rules kept on them (layout constraints) hook in here.
+    using LayoutObserver = std::function<void(View&)>;
+    static void addLayoutObserver(LayoutObserver observer);
     void setNeedsLayout();
     void layoutIfNeeded();
     bool needsLayout() const { return m_needsLayout; }

@@ -1,0 +1,56 @@
+#include "app/AppMain.h"
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+
+namespace {
+
+// "--screenshot FILE": saves the first screen once it has settled, then quits (for machines
+// without a display).
+QString takeScreenshotOption(QStringList& arguments)
+{
+    const int index = arguments.indexOf(QStringLiteral("--screenshot"));
+    if (index < 0 || index + 1 >= arguments.size())
+        return {};
+    const QString path = arguments.at(index + 1);
+    arguments.remove(index, 2);
+    return path;
+}
+
+} // namespace
+
+int runApplication(const QStringList& commandLine)
+{
+    QStringList arguments = platform::Config::load(commandLine);
+    const QString screenshot = takeScreenshotOption(arguments);
+
+    ui::Application& application = ui::Application::shared();
+    application.setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    application.setCanOpenURL([](const QUrl& url) { return url.isValid() && !url.scheme().isEmpty(); });
+
+    auto window = ui::Window::create();
+    window->setRootViewController(ui::makeViewController<ViewController>());
+    auto delegate = AppDelegate::create();
+    delegate->setWindow(window);
+    application.setDelegate(delegate);
+    application.followGuiApplicationState();
+    application.launch();
+    window->makeKeyAndVisible();
+
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(4000, qApp, [window, screenshot] {
+            const bool saved = window->renderToImage().save(screenshot);
+            qCInfo(lcApp).noquote() << (saved ? "saved the first screen to" : "could not save") << screenshot;
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/BaseViewController.h"
+
+// The personal page, the third tab.
+class PersonalViewController : public BaseViewController {
+public:
+    void viewWillAppear(bool animated) override;
+};

@@ -1,0 +1,239 @@
+#include "platform/http/ImageLoader.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/http/NetworkAccess.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <string>
+
+namespace platform::http {
+
+namespace {
+
+const std::string kViewKey = "platform.http.ImageLoader";
+constexpr int kDownloadTimeoutMs = 15000;
+
+std::string buttonKey(ui::ControlState state) { return kViewKey + ".button." + std::to_string(unsigned(state)); }
+
+bool isLoadable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+NetworkError makeError(int code, int httpStatus, const QString& description, const QUrl& url)
+{
+    NetworkError error;
+    error.code = code;
+    error.httpStatus = httpStatus;
+    error.description = description;
+    error.url = url;
+    return error;
+}
+
+} // namespace
+
+ImageLoader& ImageLoader::shared()
+{
+    // Lives as long as the process, like the network access it downloads through.
+    static ImageLoader* loader = new ImageLoader();
+    return *loader;
+}
+
+void ImageLoader::setImage(ui::ImageView& view, const QUrl& url, ui::ImagePtr placeholder, Completion completion)
+{
+    setImageOn(view, kViewKey, url,
+               [](ui::View& v, ui::ImagePtr image) { static_cast<ui::ImageView&>(v).setImage(std::move(image)); },
+               std::move(placeholder), std::move(completion));
+}
+
+void ImageLoader::setImage(ui::Button& button, const QUrl& url, ui::ControlState state, ui::ImagePtr placeholder,
+                           Completion completion)
+{
+    setImageOn(button, buttonKey(state), url,
+               [state](ui::View& v, ui::ImagePtr image) { static_cast<ui::Button&>(v).setImage(std::move(image), state); },
+               std::move(placeholder), std::move(completion));
+}
+
+void ImageLoader::cancelImageLoad(ui::ImageView& view) { cancelKey(view, kViewKey); }
+
+void ImageLoader::cancelImageLoad(ui::Button& button, ui::ControlState state) { cancelKey(button, buttonKey(state)); }
+
+void ImageLoader::setImageOn(ui::View& view, const std::string& key, const QUrl& url,
+                             std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
+                             Completion completion)
+{
+    cancelKey(view, key);
+    apply(view, std::move(placeholder));
+    // The view is held weakly: a view gone before its picture simply misses it.
+    std::weak_ptr<ui::View> weak = view.weak_from_this();
+    const quint64 load = loadImage(url, [weak, key, apply, completion](ui::ImagePtr image,
+                                                                      const std::optional<NetworkError>& error,
+                                                                      const QUrl& loaded) {
+        auto target = weak.lock();
+        if (!target)
+            return;
+        target->setAssociatedValue(key, {});
+        if (image)
+            apply(*target, image);
+        if (completion)
+            completion(image, error, loaded);
+    });
+    if (load != 0 && m_loads.count(load))
+        view.setAssociatedValue(key, load);
+}
+
+void ImageLoader::cancelKey(ui::View& view, const std::string& key)
+{
+    const std::any value = view.associatedValue(key);
+    if (const quint64* load = std::any_cast<quint64>(&value))
+        cancelLoad(*load);
+    view.setAssociatedValue(key, {});
+}
+
+quint64 ImageLoader::loadImage(const QUrl& url, Completion completion)
+{
+    if (!isLoadable(url)) {
+        // Fails like any other load: later, on the main thread.
+        const quint64 load = ++m_nextLoad;
+        m_loads[load] = {QString(), std::move(completion)};
+        MainQueue::async(this, [this, load, url] {
+            auto it = m_loads.find(load);
+            if (it == m_loads.end())
+                return;
+            Completion done = std::move(it->second.second);
+            m_loads.erase(it);
+            const NetworkError error = makeError(kBadUrlError, 0, QStringLiteral("unsupported URL"), url);
+            qCInfo(lcNet).noquote() << "image failed" << error.toString();
+            if (done)
+                done(nullptr, error, url);
+        });
+        return load;
+    }
+
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (ui::ImagePtr image = m_cache.imageFromMemory(key)) {
+        if (completion)
+            completion(image, std::nullopt, url);
+        return 0;
+    }
+    const quint64 load = ++m_nextLoad;
+    m_loads[load] = {key, std::move(completion)};
+    if (auto it = m_fetches.find(key); it != m_fetches.end()) {
+        it->waiters.push_back(load);
+        return load;
+    }
+    const quint64 serial = ++m_nextSerial;
+    m_fetches.insert(key, Fetch{url, serial, {load}, nullptr});
+    m_cache.queryDisk(key, [this, key, serial](ui::ImagePtr image) { diskAnswered(key, serial, image); });
+    return load;
+}
+
+void ImageLoader::cancelLoad(quint64 load)
+{
+    auto found = m_loads.find(load);
+    if (found == m_loads.end())
+        return;
+    const QString key = found->second.first;
+    m_loads.erase(found);
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end())
+        return;
+    std::erase(it->waiters, load);
+    if (!it->waiters.empty())
+        return;
+    // Nobody waits any more: the download stops.
+    if (QNetworkReply* reply = it->reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_fetches.erase(it);
+}
+
+void ImageLoader::diskAnswered(const QString& key, quint64 serial, ui::ImagePtr image)
+{
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end() || it->serial != serial)
+        return;
+    if (image)
+        return finish(key, image, std::nullopt);
+    download(key);
+}
+
+void ImageLoader::download(const QString& key)
+{
+    Fetch& fetch = m_fetches[key];
+    QNetworkRequest request(fetch.url);
+    request.setRawHeader("Accept", "image/*;q=0.8");
+    request.setTransferTimeout(kDownloadTimeoutMs);
+    QNetworkReply* reply = networkAccess().get(request);
+    fetch.reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { downloaded(key, reply); });
+}
+
+void ImageLoader::downloaded(const QString& key, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end() || it->reply != reply)
+        return;
+    const QUrl url = it->url;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return finish(key, nullptr, makeError(int(reply->error()), 0, reply->errorString(), url));
+    const int code = status.toInt();
+    if (code < 200 || code > 299)
+        return finish(key, nullptr, makeError(code, code, QStringLiteral("Request failed: HTTP status %1").arg(code), url));
+
+    const QByteArray data = reply->readAll();
+    const quint64 serial = it->serial;
+    QThreadPool::globalInstance()->start([this, key, serial, data, code] {
+        ui::ImagePtr image = ui::Image::imageWithData(data);
+        MainQueue::async(this, [this, key, serial, image, data, code] { decoded(key, serial, image, data, code); });
+    });
+}
+
+void ImageLoader::decoded(const QString& key, quint64 serial, ui::ImagePtr image, const QByteArray& data, int status)
+{
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end() || it->serial != serial)
+        return;
+    if (!image)
+        return finish(key, nullptr,
+                      makeError(kNotAnImageError, status, QStringLiteral("downloaded data is not an image"), it->url));
+    m_cache.store(key, image, data);
+    finish(key, image, std::nullopt);
+}
+
+void ImageLoader::finish(const QString& key, ui::ImagePtr image, const std::optional<NetworkError>& error)
+{
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end())
+        return;
+    const Fetch fetch = it.value();
+    m_fetches.erase(it);
+    if (error)
+        qCInfo(lcNet).noquote() << "image failed" << error->toString();
+    for (quint64 load : fetch.waiters) {
+        // A completion may cancel or start other loads; each waiter is looked up afresh.
+        auto waiting = m_loads.find(load);
+        if (waiting == m_loads.end())
+            continue;
+        Completion done = std::move(waiting->second.second);
+        m_loads.erase(waiting);
+        if (done)
+            done(image, error, fetch.url);
+    }
+}
+
+} // namespace platform::http

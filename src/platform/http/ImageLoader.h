@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/http/ImageCache.h"
+#include "platform/http/NetworkError.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QNetworkReply;
+
+namespace ui {
+class Button;
+class ImageView;
+class View;
+} // namespace ui
+
+namespace platform::http {
+
+// Sets image views' and buttons' pictures from URLs, through a memory cache and a disk cache
+// under the app home's caches folder. Downloads go through the main thread's network access;
+// decoding and disk work run off the main thread and their results are applied on it. A view
+// shows the placeholder (or no image) until its picture arrives; a newer request for the same
+// view replaces the older one, whose result is dropped.
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    // The image, or null with the error; always on the main thread.
+    using Completion = std::function<void(ui::ImagePtr image, const std::optional<NetworkError>& error,
+                                          const QUrl& url)>;
+    // Error codes of failures that are no transfer error.
+    static constexpr int kBadUrlError = -1000;
+    static constexpr int kNotAnImageError = -1001;
+
+    static ImageLoader& shared();
+
+    void setImage(ui::ImageView& view, const QUrl& url, ui::ImagePtr placeholder = nullptr,
+                  Completion completion = {});
+    void setImage(ui::Button& button, const QUrl& url, ui::ControlState state, ui::ImagePtr placeholder = nullptr,
+                  Completion completion = {});
+    // Drops the view's pending request (its completion is not called).
+    void cancelImageLoad(ui::ImageView& view);
+    void cancelImageLoad(ui::Button& button, ui::ControlState state);
+
+    // Loads without a view. A picture in memory completes at once (and 0 is returned);
+    // otherwise the completion comes later, unless the returned load is cancelled first.
+    quint64 loadImage(const QUrl& url, Completion completion);
+    void cancelLoad(quint64 load);
+
+    ImageCache& cache() { return m_cache; }
+    qint64 diskSize() { return m_cache.diskSize(); }
+    int fileCount() { return m_cache.fileCount(); }
+    void clearMemory() { m_cache.clearMemory(); }
+    void clearDisk(std::function<void()> completion = {}) { m_cache.clearDisk(std::move(completion)); }
+    void cleanExpiredDiskCache(std::function<void()> completion = {})
+    {
+        m_cache.cleanExpiredDiskCache(std::move(completion));
+    }
+    double maxCacheAge() const { return m_cache.maxCacheAge(); }
+    void setMaxCacheAge(double seconds) { m_cache.setMaxCacheAge(seconds); }
+
+    // Loads waiting for a picture (tests wait for zero).
+    int pendingLoadCount() const { return int(m_loads.size()); }
+
+private:
+    // Everyone waiting for one URL, and its download once the disk had nothing.
+    struct Fetch {
+        QUrl url;
+        quint64 serial = 0;  // tells a fetch from an earlier one of the same URL
+        std::vector<quint64> waiters;
+        QPointer<QNetworkReply> reply;
+    };
+
+    ImageLoader() = default;
+    void setImageOn(ui::View& view, const std::string& key, const QUrl& url,
+                    std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
+                    Completion completion);
+    void cancelKey(ui::View& view, const std::string& key);
+    void diskAnswered(const QString& key, quint64 serial, ui::ImagePtr image);
+    void download(const QString& key);
+    void downloaded(const QString& key, QNetworkReply* reply);
+    void decoded(const QString& key, quint64 serial, ui::ImagePtr image, const QByteArray& data, int status);
+    void finish(const QString& key, ui::ImagePtr image, const std::optional<NetworkError>& error);
+
+    ImageCache m_cache;
+    quint64 m_nextLoad = 0;
+    quint64 m_nextSerial = 0;
+    std::map<quint64, std::pair<QString, Completion>> m_loads;
+    QHash<QString, Fetch> m_fetches;
+};
+
+} // namespace platform::http

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class View;
+class ViewController;
+class Window;
+
+// Modal presentation and the window's root controller. A presented controller's view lies on
+// the window over everything except alert overlays, sized to the window; it slides up (or
+// fades in) on the clock. The presenting controller is the root of the caller's parent chain
+// and owns the presented one until it is dismissed.
+class Presentation {
+public:
+    static constexpr double kDuration = 0.35;
+    // Key of the associated value that marks views standing above presentations (alerts).
+    static constexpr const char* kOverlayKey = "ui.aboveModals";
+
+    static void present(ViewController& presenter, std::shared_ptr<ViewController> controller, bool animated,
+                        std::function<void()> completion);
+    static void dismiss(ViewController& caller, bool animated, std::function<void()> completion);
+
+    // Installed as the window's root hook: shows the new root, takes the old one away (with
+    // what it presented). A root that was presented leaves its presenter and stays on screen.
+    static void windowRootChanged(Window& window, const std::shared_ptr<ViewController>& previous);
+
+    // The end of the parent chain.
+    static ViewController& rootOf(const ViewController& controller);
+    // Adds a view to the window below the overlays.
+    static void addBelowOverlays(Window& window, const std::shared_ptr<View>& view);
+
+private:
+    // The controller and everything presented over it, bottom first.
+    static std::vector<std::shared_ptr<ViewController>> chainFrom(const std::shared_ptr<ViewController>& first);
+    // Takes a presented chain away at once (no appearance calls on the presenter).
+    static void removeChainNow(ViewController& presenter);
+};
+
+} // namespace ui
