@@ -5,6 +5,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -110,6 +111,36 @@ private slots:
         store.login();
         QCOMPARE(store.userInfo()->userCity(), QString("杭州"));
         QVERIFY(store.isLogin());
+    }
+
+    void damagedOrUnreadableDefaultsLeaveTheUserSignedOut_data()
+    {
+        QTest::addColumn<bool>("directoryInstead");
+        QTest::newRow("damaged entry") << false;
+        QTest::newRow("unreadable file") << true;
+    }
+
+    void damagedOrUnreadableDefaultsLeaveTheUserSignedOut()
+    {
+        QFETCH(bool, directoryInstead);
+        halverntest::signIn({{"userID", "9"}});
+        UserDefaults::standard().setObject(QStringLiteral("kept"), "other");
+        const QString path = UserDefaults::standard().filePath();
+        UserDefaults::resetStandard();
+        QFile::remove(path);
+        if (directoryInstead) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"key\":\"USERMSG\",\"value\":{\"userID\":\"9\"\n"
+                       "{\"key\":\"other\",\"value\":\"kept\"}\n");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user defaults"));
+        halverntest::AppSandbox::restart();
+        QVERIFY(!UserInfoManager::sharedManager().isLogin());
+        QCOMPARE(UserDefaults::standard().objectForKey("other").toString(), directoryInstead ? QString() : QString("kept"));
+        QDir(path).removeRecursively();
     }
 
     void signedInSurvivesARestartOfTheProcess()

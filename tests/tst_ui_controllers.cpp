@@ -656,7 +656,7 @@ private slots:
         Animator::finishAll();
 
         const QImage image = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
-        image.save("/tmp/tst_ui_controllers.png");
+        image.save(QDir::temp().filePath("tst_ui_controllers.png")); // for a look by eye
         QCOMPARE(image.size(), QSize(375, 667));
         // Dimmed: the white card of the screen, which starts below the opaque bar (at 64 + 20).
         const int card = qGray(image.pixel(30, 90)), above = qGray(image.pixel(30, 70));

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(!sv->scrollIndicators());
     }
 
-    void animatedOffsetRunsOnTheClock()
+    void offsetAnimationAndWheel()
     {
         auto sv = ScrollView::create(Rect(0, 100, 300, 200));
         sv->setContentSize({900, 0});

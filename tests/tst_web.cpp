@@ -38,7 +38,6 @@ public:
     struct Asked {
         QUrl url;
         NavigationType type;
-        QByteArray method;
     };
     QStringList events;
     std::vector<Asked> asked;
@@ -46,11 +45,12 @@ public:
     QList<double> progress;
     std::optional<NetworkError> error;
     std::function<bool(NavigationType)> decide;
+    std::function<void()> onFinish;
 
     bool shouldStartLoadWithRequest(WebView&, const UrlRequest& request, NavigationType type) override
     {
         events << "shouldStart";
-        asked.push_back({request.url(), type, request.httpMethod()});
+        asked.push_back({request.url(), type});
         return !decide || decide(type);
     }
     void webViewDidStartLoad(WebView& webView) override
@@ -63,6 +63,8 @@ public:
         QVERIFY(!webView.isLoading());
         events << "finish";
         titles << webView.documentTitle();
+        if (onFinish)
+            onFinish();
     }
     void didFailLoadWithError(WebView&, const NetworkError& e) override
     {
@@ -101,9 +103,10 @@ private slots:
     void refusedNavigationKeepsPage_data();
     void refusedNavigationKeepsPage();
     void failedLoadTellsDelegate();
-    void interruptedLoadFails_data();
-    void interruptedLoadFails();
+    void interruptedLoad_data();
+    void interruptedLoad();
     void tapOnLinkFollowsIt();
+    void releasedInsideDelegateCall();
     void profileStaysInMemory();
 
     void progressTrackerForwardsAndReports_data();
@@ -339,14 +342,14 @@ void tst_Web::failedLoadTellsDelegate()
     QCOMPARE(m_webView->documentTitle(), m_backend->server().store().service(1)->title);
 }
 
-void tst_Web::interruptedLoadFails_data()
+void tst_Web::interruptedLoad_data()
 {
     QTest::addColumn<bool>("byNewLoad");
-    QTest::newRow("a new load") << true;
-    QTest::newRow("stopLoading") << false;
+    QTest::newRow("by a new load") << true;
+    QTest::newRow("by stopLoading") << false;
 }
 
-void tst_Web::interruptedLoadFails()
+void tst_Web::interruptedLoad()
 {
     QFETCH(bool, byNewLoad);
     backend::Fault hang;
@@ -365,11 +368,12 @@ void tst_Web::interruptedLoadFails()
         QVERIFY(!m_webView->isLoading());
         return;
     }
-    loadAndWait(pageUrl(PageGenerator::Kind::Article, 2));
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 1, kLoadTimeout);
-    QCOMPARE(m_recorder->events, QStringList({"shouldStart", "start", "shouldStart", "fail", "start", "finish"}));
-    QCOMPARE(m_recorder->error->code, int(QNetworkReply::OperationCanceledError));
-    QCOMPARE(m_recorder->error->url, slow);
+    // The engine carries on with the new page as the same load: no failure for the old one.
+    const QUrl next = pageUrl(PageGenerator::Kind::Article, 2);
+    loadAndWait(next);
+    QCOMPARE(m_recorder->events, QStringList({"shouldStart", "start", "shouldStart", "finish"}));
+    QCOMPARE(m_recorder->asked.back().url, next);
+    QCOMPARE(m_webView->url(), next);
     QCOMPARE(m_webView->documentTitle(), QString());
 }
 
@@ -394,6 +398,24 @@ void tst_Web::tapOnLinkFollowsIt()
     m_webView->goBack();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 3, kLoadTimeout);
     QCOMPARE(m_webView->url(), home);
+}
+
+void tst_Web::releasedInsideDelegateCall()
+{
+    // A screen that goes away when its page has loaded takes its web view with it.
+    bool lateCallback = false;
+    m_recorder->onFinish = [&] {
+        m_webView->evaluateJavaScript(QStringLiteral("document.title"), [&](const QVariant&) { lateCallback = true; });
+        m_webView.reset();
+    };
+    std::weak_ptr<WebView> released = m_webView;
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
+    QVERIFY(released.expired());
+
+    // Another view's round trip: the released view's script would have answered by then.
+    m_webView = WebView::create({0, 0, 375, 603});
+    settle();
+    QVERIFY(!lateCallback);
 }
 
 void tst_Web::profileStaysInMemory()

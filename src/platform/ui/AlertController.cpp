@@ -37,23 +37,23 @@ Button* AlertController::buttonForActionAtIndex(int index) const
 void AlertController::loadView()
 {
     using Kind = AlertOverlayView::ButtonKind;
-    std::vector<AlertOverlayView::ButtonSpec> specs;
+    std::vector<AlertOverlayView::ButtonEntry> entries;
     for (size_t i = 0; i < m_actions.size(); ++i) {
         const auto style = m_actions[i]->style();
-        specs.push_back({m_actions[i]->title(),
+        entries.push_back({m_actions[i]->title(),
                          style == AlertAction::Style::Cancel ? Kind::Cancel
                          : style == AlertAction::Style::Destructive ? Kind::Destructive : Kind::Default,
                          int(i)});
     }
     // The cancel action comes last when stacked, first (on the left) in a pair.
-    auto cancel = std::stable_partition(specs.begin(), specs.end(), [](const auto& s) { return s.kind != Kind::Cancel; });
-    if (m_style == Style::Alert && specs.size() == 2 && cancel != specs.end())
-        std::rotate(specs.begin(), cancel, specs.end());
+    auto cancel = std::stable_partition(entries.begin(), entries.end(), [](const auto& s) { return s.kind != Kind::Cancel; });
+    if (m_style == Style::Alert && entries.size() == 2 && cancel != entries.end())
+        std::rotate(entries.begin(), cancel, entries.end());
 
     const std::weak_ptr<ViewController> weak = weak_from_this();
     setView(std::make_shared<AlertOverlayView>(
         Screen::main().bounds(), m_style == Style::Alert ? AlertOverlayView::Style::Alert : AlertOverlayView::Style::Sheet,
-        title(), m_message, std::move(specs), [weak](int index) {
+        title(), m_message, std::move(entries), [weak](int index) {
             if (auto alert = std::static_pointer_cast<AlertController>(weak.lock()))
                 alert->tapped(index);
         }));

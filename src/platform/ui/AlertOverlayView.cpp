@@ -30,10 +30,10 @@ std::shared_ptr<View> separator()
 } // namespace
 
 AlertOverlayView::AlertOverlayView(const Rect& frame, Style style, const QString& title, const QString& message,
-                                   std::vector<ButtonSpec> buttons, std::function<void(int)> tapped)
+                                   std::vector<ButtonEntry> buttons, std::function<void(int)> tapped)
     : View(frame)
     , m_style(style)
-    , m_specs(std::move(buttons))
+    , m_entries(std::move(buttons))
     , m_box(View::create())
     , m_title(Label::create())
     , m_message(Label::create())
@@ -57,19 +57,19 @@ AlertOverlayView::AlertOverlayView(const Rect& frame, Style style, const QString
     }
 
     const auto shared = std::make_shared<std::function<void(int)>>(std::move(tapped));
-    for (const ButtonSpec& spec : m_specs) {
+    for (const ButtonEntry& entry : m_entries) {
         auto button = Button::create(ButtonType::System);
-        button->setTitle(spec.title);
-        button->setTitleColor(spec.kind == ButtonKind::Destructive ? kDestructiveColor : kActionColor);
+        button->setTitle(entry.title);
+        button->setTitleColor(entry.kind == ButtonKind::Destructive ? kDestructiveColor : kActionColor);
         const double size = style == Style::Sheet ? 20 : 17;
-        button->titleLabel()->setFont(spec.kind == ButtonKind::Cancel ? Font::boldSystemFontOfSize(size)
+        button->titleLabel()->setFont(entry.kind == ButtonKind::Cancel ? Font::boldSystemFontOfSize(size)
                                                                       : Font::systemFontOfSize(size));
-        const int index = spec.index;
+        const int index = entry.index;
         button->addTarget(this, [shared, index](Control&) {
             if (*shared)
                 (*shared)(index);
         }, ControlEvent::TouchUpInside);
-        if (style == Style::Sheet && spec.kind == ButtonKind::Cancel) {
+        if (style == Style::Sheet && entry.kind == ButtonKind::Cancel) {
             if (!m_cancelBox) {
                 m_cancelBox = View::create();
                 m_cancelBox->setBackgroundColor(Color::white());
@@ -90,8 +90,8 @@ AlertOverlayView::AlertOverlayView(const Rect& frame, Style style, const QString
 
 Button* AlertOverlayView::buttonForIndex(int index) const
 {
-    for (size_t i = 0; i < m_specs.size(); ++i) {
-        if (m_specs[i].index == index)
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].index == index)
             return m_buttons[i].get();
     }
     return nullptr;
@@ -106,8 +106,7 @@ void AlertOverlayView::layoutSubviews()
         layoutSheet();
 }
 
-// Title and message from `y` down; returns the bottom of the text block.
-double AlertOverlayView::layoutText(View&, double width, double y)
+double AlertOverlayView::layoutText(double width, double y)
 {
     const double textWidth = width - 2 * kPadding;
     bool any = false;
@@ -130,7 +129,7 @@ void AlertOverlayView::layoutAlert()
 {
     const Rect b = bounds();
     const double width = std::min(kAlertWidth, b.width() - 2 * kSheetMargin);
-    double y = layoutText(*m_box, width, kPadding + 4);
+    double y = layoutText(width, kPadding + 4);
     const bool sideBySide = m_buttons.size() == 2;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         if (sideBySide) {
@@ -153,7 +152,7 @@ void AlertOverlayView::layoutSheet()
     const Rect b = bounds();
     const double width = b.width() - 2 * kSheetMargin;
     const bool hasText = !m_title->text().isEmpty() || !m_message->text().isEmpty();
-    double y = layoutText(*m_box, width, hasText ? kPadding : 0);
+    double y = layoutText(width, hasText ? kPadding : 0);
     size_t line = 0;
     double bottom = b.height() - kSheetMargin;
     for (size_t i = 0; i < m_buttons.size(); ++i) {

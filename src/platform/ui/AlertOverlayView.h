@@ -20,7 +20,7 @@ class AlertOverlayView : public View {
 public:
     enum class Style { Alert, Sheet };
     enum class ButtonKind { Default, Cancel, Destructive };
-    struct ButtonSpec {
+    struct ButtonEntry {
         QString title;
         ButtonKind kind = ButtonKind::Default;
         int index = 0;
@@ -31,7 +31,7 @@ public:
 
     // `buttons` in the order they are drawn (left to right, top to bottom).
     AlertOverlayView(const Rect& frame, Style style, const QString& title, const QString& message,
-                     std::vector<ButtonSpec> buttons, std::function<void(int)> tapped);
+                     std::vector<ButtonEntry> buttons, std::function<void(int)> tapped);
 
     View* box() const { return m_box.get(); }
     Label* titleLabel() const { return m_title.get(); }
@@ -42,12 +42,13 @@ public:
     void layoutSubviews() override;
 
 private:
-    double layoutText(View& box, double width, double y);
+    // Title and message in a box `width` wide from `y` down; returns the bottom of the text.
+    double layoutText(double width, double y);
     void layoutAlert();
     void layoutSheet();
 
     Style m_style;
-    std::vector<ButtonSpec> m_specs;
+    std::vector<ButtonEntry> m_entries;
     std::shared_ptr<View> m_box;
     std::shared_ptr<View> m_cancelBox;
     std::shared_ptr<Label> m_title;

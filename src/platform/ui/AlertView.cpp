@@ -71,18 +71,18 @@ void AlertView::show()
         return;
     }
     // Two buttons side by side, cancel on the left; otherwise stacked with cancel last.
-    std::vector<AlertOverlayView::ButtonSpec> specs;
+    std::vector<AlertOverlayView::ButtonEntry> entries;
     for (int i = 0; i < m_buttonTitles.size(); ++i) {
         const bool cancel = i == cancelButtonIndex();
-        specs.push_back({m_buttonTitles[i], cancel ? AlertOverlayView::ButtonKind::Cancel
+        entries.push_back({m_buttonTitles[i], cancel ? AlertOverlayView::ButtonKind::Cancel
                                                    : AlertOverlayView::ButtonKind::Default, i});
     }
-    if (specs.size() != 2 && m_hasCancel)
-        std::rotate(specs.begin(), specs.begin() + 1, specs.end());
+    if (entries.size() != 2 && m_hasCancel)
+        std::rotate(entries.begin(), entries.begin() + 1, entries.end());
 
     const std::weak_ptr<AlertView> weak = weak_from_this();
     m_overlay = std::make_shared<AlertOverlayView>(window->bounds(), AlertOverlayView::Style::Alert, m_title,
-                                                   m_message, std::move(specs), [weak](int index) {
+                                                   m_message, std::move(entries), [weak](int index) {
                                                        if (auto alert = weak.lock())
                                                            alert->tapped(index);
                                                    });

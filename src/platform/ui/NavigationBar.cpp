@@ -198,8 +198,11 @@ void NavigationBar::layoutSubviews()
     double leftEdge = 0, rightEdge = width;
     if (m_left) {
         Size size = m_leftItem ? m_leftItem->sizeInBar(height) : m_backButton->sizeThatFits({});
-        if (!m_leftItem)
-            size = {std::clamp(size.width + kBackTitleGap, BarButtonItem::kMinimumWidth, std::max(BarButtonItem::kMinimumWidth, width / 3)), height};
+        if (!m_leftItem) {
+            // Chevron and title, at least a finger wide, at most a third of the bar.
+            const double least = BarButtonItem::kMinimumWidth;
+            size = {std::clamp(size.width + kBackTitleGap, least, std::max(least, width / 3)), height};
+        }
         m_left->setFrame(Rect(kMargin, (height - size.height) / 2, size.width, size.height));
         leftEdge = m_left->frame().maxX();
     }

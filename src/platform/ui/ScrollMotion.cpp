@@ -9,7 +9,59 @@ namespace {
 // Small steps keep the spring stable whatever the frame rate.
 constexpr double kSubstep = 1.0 / 240;
 constexpr double kRestingDistance = 0.5;
+constexpr double kRubberBandCoefficient = 0.55;
+
+// How far the content goes for a finger `distance` past the edge: less and less, never more
+// than the view's size.
+double rubberBand(double distance, double dimension)
+{
+    if (dimension <= 0)
+        return 0;
+    return (1 - 1 / (distance * kRubberBandCoefficient / dimension + 1)) * dimension;
+}
+
+// The finger distance that gave a content `stretch` past the edge.
+double unrubberBand(double stretch, double dimension)
+{
+    if (dimension <= 0 || stretch >= dimension)
+        return stretch;
+    return (1 / (1 - stretch / dimension) - 1) * dimension / kRubberBandCoefficient;
+}
 } // namespace
+
+double ScrollMotion::rubberBanded(double value, double min, double max, double dimension, bool bounces)
+{
+    if (value < min)
+        return bounces ? min - rubberBand(min - value, dimension) : min;
+    if (value > max)
+        return bounces ? max + rubberBand(value - max, dimension) : max;
+    return value;
+}
+
+double ScrollMotion::unrubberBanded(double value, double min, double max, double dimension)
+{
+    if (value < min)
+        return min - unrubberBand(min - value, dimension);
+    if (value > max)
+        return max + unrubberBand(value - max, dimension);
+    return value;
+}
+
+double ScrollMotion::pageTarget(double position, double velocity, double dragStart, double pageSize, double min,
+                                double max)
+{
+    if (pageSize <= 0)
+        return position;
+    const double current = position / pageSize;
+    double target = std::round(current);
+    if (velocity > kPagingFlickSpeed)
+        target = std::floor(current) + 1;
+    else if (velocity < -kPagingFlickSpeed)
+        target = std::ceil(current) - 1;
+    const double startPage = std::round(dragStart / pageSize);
+    target = std::clamp(target, startPage - 1, startPage + 1);
+    return std::clamp(target * pageSize, min, std::max(min, max));
+}
 
 ScrollMotion::ScrollMotion(double position, double velocity, bool bounces)
     : m_position(position)

@@ -17,43 +17,6 @@ namespace ui {
 
 namespace {
 
-constexpr double kRubberBandCoefficient = 0.55;
-
-// How far the content goes for a finger `distance` past the edge: less and less, never more
-// than the view's size.
-double rubberBand(double distance, double dimension)
-{
-    if (dimension <= 0)
-        return 0;
-    return (1 - 1 / (distance * kRubberBandCoefficient / dimension + 1)) * dimension;
-}
-
-// The finger distance that gave a content `stretch` past the edge.
-double unrubberBand(double stretch, double dimension)
-{
-    if (dimension <= 0 || stretch >= dimension)
-        return stretch;
-    return (1 / (1 - stretch / dimension) - 1) * dimension / kRubberBandCoefficient;
-}
-
-double rubberBanded(double value, double min, double max, double dimension, bool bounces)
-{
-    if (value < min)
-        return bounces ? min - rubberBand(min - value, dimension) : min;
-    if (value > max)
-        return bounces ? max + rubberBand(value - max, dimension) : max;
-    return value;
-}
-
-double unrubberBanded(double value, double min, double max, double dimension)
-{
-    if (value < min)
-        return min - unrubberBand(min - value, dimension);
-    if (value > max)
-        return max + unrubberBand(value - max, dimension);
-    return value;
-}
-
 double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
 
 bool near(const Point& a, const Point& b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; }
@@ -284,8 +247,8 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
         m_dragging = true;
         // Starting on a stretched edge, the finger takes the stretch over where it stands.
         const Point offset = contentOffset(), min = minimumContentOffset(), max = maximumContentOffset();
-        m_dragStartOffset = {unrubberBanded(offset.x, min.x, max.x, bounds().width()),
-                             unrubberBanded(offset.y, min.y, max.y, bounds().height())};
+        m_dragStartOffset = {ScrollMotion::unrubberBanded(offset.x, min.x, max.x, bounds().width()),
+                             ScrollMotion::unrubberBanded(offset.y, min.y, max.y, bounds().height())};
         // The content keeps the point that went down under the finger.
         if (auto d = delegate())
             d->scrollViewWillBeginDragging(*this);
@@ -317,26 +280,14 @@ Point ScrollView::draggedOffset(const Point& translation) const
 {
     const Point current = contentOffset(), min = minimumContentOffset(), max = maximumContentOffset();
     const Point wanted = m_dragStartOffset - translation;
-    return {canScrollHorizontally() ? rubberBanded(wanted.x, min.x, max.x, bounds().width(), m_bounces) : current.x,
-            canScrollVertically() ? rubberBanded(wanted.y, min.y, max.y, bounds().height(), m_bounces) : current.y};
+    return {canScrollHorizontally() ? ScrollMotion::rubberBanded(wanted.x, min.x, max.x, bounds().width(), m_bounces) : current.x,
+            canScrollVertically() ? ScrollMotion::rubberBanded(wanted.y, min.y, max.y, bounds().height(), m_bounces) : current.y};
 }
 
 Point ScrollView::pagingTarget(const Point& velocity) const
 {
     const Point offset = contentOffset(), min = minimumContentOffset(), max = maximumContentOffset();
-    auto axis = [](double position, double v, double start, double page, double lo, double hi) {
-        if (page <= 0)
-            return position;
-        const double current = position / page;
-        double target = std::round(current);
-        if (v > kPagingFlickSpeed)
-            target = std::floor(current) + 1;
-        else if (v < -kPagingFlickSpeed)
-            target = std::ceil(current) - 1;
-        const double startPage = std::round(start / page);
-        target = std::clamp(target, startPage - 1, startPage + 1);
-        return std::clamp(target * page, lo, hi);
-    };
+    const auto axis = &ScrollMotion::pageTarget;
     const Rect b = bounds();
     return {canScrollHorizontally() ? axis(offset.x, velocity.x, m_dragStartOffset.x, b.width(), min.x, max.x) : offset.x,
             canScrollVertically() ? axis(offset.y, velocity.y, m_dragStartOffset.y, b.height(), min.y, max.y) : offset.y};

@@ -30,7 +30,7 @@ class ScrollViewObserver;
 // scrolls it too.
 class ScrollView : public View {
 public:
-    static constexpr double kPagingFlickSpeed = 300.0;
+    static constexpr double kPagingFlickSpeed = ScrollMotion::kPagingFlickSpeed;
     static constexpr double kAnimationDuration = 0.3;
 
     ScrollView();

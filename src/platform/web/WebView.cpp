@@ -99,6 +99,7 @@ QUrl WebView::url() const { return m_page->url(); }
 
 bool WebView::canGoBack() const { return m_page->history()->canGoBack(); }
 bool WebView::canGoForward() const { return m_page->history()->canGoForward(); }
+
 // Straight to the neighbouring entry: the engine's own back and forward skip entries that a
 // page added without a user's gesture, which would leave canGoBack() true and nothing to do.
 void WebView::goBack()

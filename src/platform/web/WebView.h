@@ -23,6 +23,8 @@ class WebPage;
 // A view showing web content through the engine, with the phone web view's calls: loading,
 // page history, a delegate that may refuse navigations and hears of loads, and scripts.
 // The engine's widget is hosted over the view's bounds and takes its own input.
+// A navigation that replaces a load still under way continues that load: the delegate hears
+// one start and one finish, and no failure for the page that was left.
 class WebView : public ui::View {
 public:
     WebView();
