@@ -12,7 +12,8 @@ public:
     bool enable() const { return m_enable; }
     void setEnable(bool enable) { m_enable = enable; }
     bool shouldResignOnTouchOutside() const { return m_resignOnTouchOutside; }
-    void setShouldResignOnTouchOutside(bool resign) { m_resignOnTouchOutside = resign; }
+    // Watches the application's presses once set (needs the application object).
+    void setShouldResignOnTouchOutside(bool resign);
     bool shouldToolbarUsesTextFieldTintColor() const { return m_toolbarUsesTint; }
     void setShouldToolbarUsesTextFieldTintColor(bool uses) { m_toolbarUsesTint = uses; }
     bool enableAutoToolbar() const { return m_autoToolbar; }
