@@ -20,6 +20,13 @@ namespace {
 
 const QString kBarColour = QStringLiteral("333333");
 
+// The bar view's place: along the bottom two points of the navigation bar.
+ui::Rect alongBottomOf(const ui::View& bar)
+{
+    const ui::Rect bounds = bar.bounds();
+    return ui::Rect(0, bounds.height() - 2, bounds.width(), 2);
+}
+
 } // namespace
 
 WebSharePage::~WebSharePage() { detachProgressView(); }
@@ -45,13 +52,9 @@ std::shared_ptr<web::WebView> WebSharePage::startLoading(const QString& itemUrl,
         webView->loadRequest(platform::http::UrlRequest(url));
     pageController().view()->addSubview(webView);
 
-    // Along the bottom two points of the navigation bar.
-    ui::Rect barFrame;
-    if (auto navigation = pageController().navigationController()) {
-        const ui::Rect bounds = navigation->navigationBar()->bounds();
-        barFrame = ui::Rect(0, bounds.height() - 2, bounds.width(), 2);
-    }
-    _webViewProgressView = kit::WebViewProgressView::create(barFrame);
+    auto navigation = pageController().navigationController();
+    _webViewProgressView = kit::WebViewProgressView::create(navigation ? alongBottomOf(*navigation->navigationBar())
+                                                                       : ui::Rect(0, 0, 0, 2));
     _webViewProgressView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
     attachProgressView();
     _webViewProgressView->setProgress(0, true);
@@ -64,8 +67,7 @@ void WebSharePage::attachProgressView()
     if (!_webViewProgressView || !navigation || _webViewProgressView->superview() == navigation->navigationBar())
         return;
     ui::NavigationBar& bar = *navigation->navigationBar();
-    const ui::Rect bounds = bar.bounds();
-    _webViewProgressView->setFrame(ui::Rect(0, bounds.height() - 2, bounds.width(), 2));
+    _webViewProgressView->setFrame(alongBottomOf(bar));
     bar.addSubview(_webViewProgressView);
 }
 
