@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// NSTimer(Addition): pause and resume of a scheduled timer. Each does nothing on a null or an
+// Pause and resume of a scheduled timer. Each does nothing on a null or an
 // invalidated timer. A paused timer stays valid and scheduled; after a resume a repeating timer
 // fires at its own interval from the new date.
 
