@@ -4,6 +4,8 @@
 #include "account/CommenView.h"
 #include "account/LoginViewController.h"
 #include "account/Login_RegView.h"
+#include "account/PasswordViewController.h"
+#include "account/RegisterViewController.h"
 #include "app/MainTabbarController.h"
 #include "content/FavorTableViewCell.h"
 #include "content/MyMainViewController.h"
@@ -93,9 +95,16 @@ private slots:
         QCOMPARE(form->confirmBtn()->titleForState(ui::ControlState::Normal), QString("登录"));
         QCOMPARE(form->subBtn()->titleForState(ui::ControlState::Normal), QString("忘记密码"));
 
-        // Registration and password reset are not there yet: their buttons push nothing.
+        // "忘记密码" and "注册" push their screens; the back items bring the sign-in back.
         QVERIFY(TouchDriver::tap(*form->subBtn()));
+        Clock::advance(1);
+        QVERIFY(std::dynamic_pointer_cast<PasswordViewController>(navigation->topViewController()));
+        QVERIFY(TouchDriver::tap(*navigation->topViewController()->navigationItem().leftBarButtonItem()->view()));
+        Clock::advance(1);
         QVERIFY(TouchDriver::tap(*registerButton()));
+        Clock::advance(1);
+        QVERIFY(std::dynamic_pointer_cast<RegisterViewController>(navigation->topViewController()));
+        QVERIFY(TouchDriver::tap(*navigation->topViewController()->navigationItem().leftBarButtonItem()->view()));
         Clock::advance(1);
         QCOMPARE(navigation->viewControllers().size(), size_t(1));
 

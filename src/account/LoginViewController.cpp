@@ -3,6 +3,8 @@
 #include "account/CommenView.h"
 #include "account/LgoinModel.h"
 #include "account/Login_RegView.h"
+#include "account/PasswordViewController.h"
+#include "account/RegisterViewController.h"
 #include "app/MainTabbarController.h"
 #include "model/UserInfoManager.h"
 #include "net/Login_RegisterAPI.h"
@@ -89,11 +91,17 @@ void LoginViewController::initView()
 
 void LoginViewController::doBack() { dismissViewControllerAnimated(true); }
 
-// Registration and password reset are screens of their own that this build does not carry
-// yet; until then their buttons lead nowhere.
-void LoginViewController::forgetPsd() { qCInfo(lcAccount) << "password reset is not available"; }
+void LoginViewController::forgetPsd()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(ui::makeViewController<PasswordViewController>(), true);
+}
 
-void LoginViewController::goToRegist() { qCInfo(lcAccount) << "registration is not available"; }
+void LoginViewController::goToRegist()
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(ui::makeViewController<RegisterViewController>(), true);
+}
 
 void LoginViewController::login()
 {

@@ -1,0 +1,23 @@
+#include "account/AccountReply.h"
+
+#include "model/UserInfoManager.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/UserDefaults.h"
+
+bool AccountReply::accepted(const QVariant& reply)
+{
+    return platform::json::integerValue(platform::json::objectValue(reply).value(QStringLiteral("status"))) == 1;
+}
+
+QString AccountReply::message(const QVariant& reply)
+{
+    return platform::json::textValue(platform::json::objectValue(reply).value(QStringLiteral("msg")));
+}
+
+void AccountReply::storeData(const QVariant& reply)
+{
+    const QVariantMap envelope = platform::json::objectValue(reply);
+    if (envelope.contains(QStringLiteral("data")))
+        platform::UserDefaults::standard().setObject(envelope.value(QStringLiteral("data")),
+                                                     UserInfoManager::kUserMessageKey);
+}
