@@ -1,0 +1,503 @@
+#include "TestSupport.h"
+
+#include "Server.h"
+#include "Store.h"
+#include "app/MainTabbarController.h"
+#include "content/FavoritesViewController.h"
+#include "model/UserInfoManager.h"
+#include "personal/MyHouseViewController.h"
+#include "personal/PersonalViewController.h"
+#include "personal/SettingViewController.h"
+#include "personal/TWSelectCityView.h"
+#include "platform/kit/TextOverlay.h"
+#include "platform/services/Geocoder.h"
+#include "platform/services/LocationManager.h"
+#include "personal/SelectImage_forHead.h"
+#include "personal/mineHomeTableViewCell.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
+#include "platform/http/ImageLoader.h"
+#include "platform/http/UrlConnection.h"
+#include "platform/services/CustomerChatClient.h"
+#include "platform/services/ServiceCallLog.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+#include "util/ColorHex.h"
+#include "util/compressImage.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <QtTest>
+
+using halverntest::AppSandbox;
+using halverntest::BackendFixture;
+using platform::Clock;
+using ui::TouchDriver;
+
+namespace {
+
+const QString kInfoPath = QStringLiteral("/services/user/info/1.0/");
+const QString kAvatarPath = QStringLiteral("/appservice/user/v1/update/");
+
+struct House {
+    QString bedrooms, livingRooms, bathrooms, area, cityId;
+};
+
+} // namespace
+
+class tst_Personal : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<AppSandbox>();
+        m_backend = std::make_unique<BackendFixture>();
+        halverntest::resetPlatform();
+        platform::services::LocationManager::resetStandIn();
+        platform::services::Geocoder::resetStandIn();
+        ui::ImagePickerController::setSourceRunner([this](ui::ImagePickerController& picker) {
+            m_picker = picker.sharedAs<ui::ImagePickerController>();
+        });
+    }
+
+    void cleanup()
+    {
+        ui::ImagePickerController::setSourceRunner({});
+        m_picker.reset();
+        m_page.reset();
+        m_shell.reset();
+        m_window.reset();
+        waitForReplies();
+        QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
+        m_backend.reset();
+        m_sandbox.reset();
+    }
+
+    // The header and the rows, with the record's house, favourites and city in the subtitles.
+    void showsTheAccount_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QStringList>("record"); // bedrooms, living rooms, bathrooms, area, city id
+        QTest::addColumn<QString>("houseText");
+        QTest::addColumn<QString>("cityText");
+        QTest::newRow("375, full record") << 375.0 << QStringList{"3", "2", "1", "120", "上海"}
+                                          << "3室2厅1卫 120平米" << "上海";
+        QTest::newRow("320, no bathrooms, no city") << 320.0 << QStringList{"3", "2", "", "120", ""}
+                                                    << "暂无房屋信息" << "正在定位...";
+        QTest::newRow("414, empty record") << 414.0 << QStringList{"", "", "", "", ""} << "暂无房屋信息"
+                                           << "正在定位...";
+    }
+
+    void showsTheAccount()
+    {
+        QFETCH(double, width);
+        QFETCH(QStringList, record);
+        QFETCH(QString, houseText);
+        QFETCH(QString, cityText);
+        halverntest::resetPlatform(width, 667);
+        auto user = *(*m_backend)->store().userById(1);
+        user.bedroomQty = record[0];
+        user.livingroomQty = record[1];
+        user.bathroomQty = record[2];
+        user.houseArea = record[3];
+        user.cityId = record[4];
+        (*m_backend)->store().updateUser(user);
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        const auto k = [width](double n) { return width * n / 375; };
+
+        ui::TableView& table = *page.mineTableView();
+        QCOMPARE(table.frame(), ui::Rect(0, 20, width, 647));
+        QCOMPARE(table.style(), ui::TableViewStyle::Grouped);
+        QCOMPARE(table.backgroundColor(), colorWithHexString("f0f0f0"));
+        QCOMPARE(page.view()->backgroundColor(), ui::Color::white());
+        QVERIFY(page.navigationController()->isNavigationBarHidden());
+        QCOMPARE(m_shell->myView()->alpha(), 1.0);
+
+        auto avatar = page.Head_button();
+        QVERIFY(avatar);
+        QCOMPARE(avatar->frame(), ui::Rect(width / 2 - k(30), k(25), k(60), k(60)));
+        QCOMPARE(avatar->layer().cornerRadius(), k(30));
+        QVERIFY(avatar->clipsToBounds());
+        QCOMPARE(phoneLabel(page)->text(), QString("13800138000"));
+        QCOMPARE(table.rectForHeaderInSection(0).height(), k(165));
+        QCOMPARE(table.rectForRowAtIndexPath({0, 0}).height(), k(88));
+        QCOMPARE(table.rectForRowAtIndexPath({1, 0}).height(), k(50));
+
+        QCOMPARE(table.numberOfSections(), 2L);
+        QCOMPARE(table.numberOfRowsInSection(0), 4L);
+        const QStringList titles{"所在城市", "我的房屋", "在线客服", "我的收藏"};
+        const QStringList subtitles{cityText, houseText, "有问题随时联系我们", "已为您收藏了 2 篇文章"};
+        for (int row = 0; row < 4; ++row) {
+            auto cell = cellAt({0, row});
+            QVERIFY(cell);
+            QCOMPARE(cell->titleLabel()->text(), titles[row]);
+            QCOMPARE(cell->subTitleLabel()->text(), subtitles[row]);
+            QCOMPARE(cell->line()->isHidden(), row == 3);
+            QCOMPARE(cell->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+        }
+        QCOMPARE(cellAt({0, 0})->imgView()->image(), ui::Image::imageNamed("mine_city"));
+        QCOMPARE(page.cityPath(), std::optional<ui::IndexPath>(ui::IndexPath{0, 0}));
+        auto settings = cellAt({1, 0});
+        QCOMPARE(settings->titleLabel()->text(), QString("设置"));
+        QCOMPARE(settings->line()->frame(), ui::Rect(k(20), k(49.5), width, k(0.5)));
+
+        // The demo user has no avatar: its load fails and the placeholder stays.
+        QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
+        QCOMPARE(avatar->imageForState(ui::ControlState::Normal), ui::Image::imageNamed("img12"));
+        if (width == 375)
+            render("/tmp/personal-375.png");
+    }
+
+    // The record is asked for on each appearance; status 1 (number or text) redraws, and with
+    // an object under "data" it also becomes the session.
+    void refreshReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("redrawn");
+        QTest::addColumn<QString>("phoneAfter");
+        QTest::newRow("real reply") << QByteArray() << true << "13900000000";
+        QTest::newRow("status text 1") << QByteArray(R"({"status":"1","data":{"userID":"1","userToken":"T","userPhone":"13700000000"}})")
+                                       << true << "13700000000";
+        QTest::newRow("status 1 without data") << QByteArray(R"({"status":1})") << true << "13800138000";
+        QTest::newRow("status 1, data null") << QByteArray(R"({"status":1,"data":null})") << true << "13800138000";
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"data":{"userPhone":"1"}})") << false << "13800138000";
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false << "13800138000";
+    }
+
+    void refreshReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, redrawn);
+        QFETCH(QString, phoneAfter);
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        QCOMPARE(infoRequests(), 1);
+        QCOMPARE((*m_backend)->requestsTo(kInfoPath + m_token).first().path, kInfoPath + m_token);
+
+        auto user = *(*m_backend)->store().userById(1);
+        user.phone = "13900000000";
+        (*m_backend)->store().updateUser(user);
+        if (!body.isEmpty()) {
+            backend::Fault fault;
+            fault.body = body;
+            (*m_backend)->setFault(kInfoPath + m_token, fault);
+        }
+        const auto avatarBefore = page.Head_button();
+        platform::LogCapture log;
+        // Back from a pushed screen: the page asks again.
+        QVERIFY(tapRow({0, 3}));
+        QVERIFY(std::dynamic_pointer_cast<FavoritesViewController>(page.navigationController()->topViewController()));
+        page.navigationController()->popViewControllerAnimated(true);
+        Clock::advance(1);
+        QTRY_COMPARE(infoRequests(), 2);
+        waitForReplies();
+        QVERIFY(page.navigationController()->isNavigationBarHidden());
+        QVERIFY(log.contains("Result,"));
+        QVERIFY(!log.contains(m_token));
+
+        page.mineTableView()->layoutIfNeeded();
+        QCOMPARE(page.Head_button() != avatarBefore, redrawn);
+        QCOMPARE(UserInfoManager::sharedManager().userPhone(), phoneAfter);
+        QVERIFY(UserInfoManager::sharedManager().isLogin());
+        if (redrawn)
+            QCOMPARE(phoneLabel(page)->text(), phoneAfter);
+    }
+
+    void rowActions()
+    {
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        auto& chat = platform::services::CustomerChatClient::shared();
+        chat.initWithAppKey("key", {});
+        QTRY_VERIFY(chat.isInitialized());
+
+        QVERIFY(tapRow({0, 2}));
+        const auto calls = platform::services::ServiceCallLog::instance().entries("customerChat");
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.last().call, QString("showChatScreen"));
+        QCOMPARE(calls.last().arguments, QStringList({"#000000"}));
+        QVERIFY(!page.mineTableView()->indexPathForSelectedRow());
+
+        auto navigation = page.navigationController();
+        QVERIFY(tapRow({0, 3}));
+        QVERIFY(std::dynamic_pointer_cast<FavoritesViewController>(navigation->topViewController()));
+        navigation->popViewControllerAnimated(false);
+        Clock::advance(1);
+        QVERIFY(tapRow({0, 1}));
+        QVERIFY(std::dynamic_pointer_cast<MyHouseViewController>(navigation->topViewController()));
+        navigation->popViewControllerAnimated(false);
+        Clock::advance(1);
+        QVERIFY(tapRow({1, 0}));
+        QVERIFY(std::dynamic_pointer_cast<SettingViewController>(navigation->topViewController()));
+        navigation->popViewControllerAnimated(false);
+        Clock::advance(1);
+        waitForReplies();
+
+        // The city row opens the picker; confirming posts the first province's first city.
+        QVERIFY(tapRow({0, 0}));
+        std::shared_ptr<TWSelectCityView> picker;
+        for (const auto& view : m_window->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<TWSelectCityView>(view))
+                picker = found;
+        }
+        QVERIFY(picker);
+        QVERIFY(!picker->ProvinceAry().isEmpty());
+        const QString city = picker->CityAry().value(0);
+        QVERIFY(TouchDriver::tap(*picker->confirmButton()));
+        Clock::advance(1);
+        QTRY_COMPARE(cityRequests().size(), 1);
+        QCOMPARE(cityRequests().first().form().queryItemValue("city"), city);
+        QCOMPARE(cellAt({0, 0})->subTitleLabel()->text(), city);
+    }
+
+    // The page locates the device when its table is made: a placemark's city (or its
+    // province when it has none) is shown and posted; with services off a message shows.
+    void locates_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("locality");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("city") << true << "杭州市" << "杭州市";
+        QTest::newRow("no locality") << true << "" << "浙江省";
+        QTest::newRow("services off") << false << "" << "";
+    }
+
+    void locates()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, locality);
+        QFETCH(QString, expected);
+        using namespace platform::services;
+        LocationManager::setLocationServicesEnabled(enabled);
+        LocationManager::setUserAnswer(LocationManager::AuthorizationStatus::AuthorizedAlways);
+        LocationManager::setSimulatedLocation(Location{30.27, 120.15, 10});
+        Placemark place;
+        place.administrativeArea = "浙江省";
+        place.locality = locality;
+        Geocoder::setSimulatedPlacemarks(std::vector<Placemark>{place});
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        if (!enabled) {
+            auto hud = page.hud();
+            QVERIFY(hud);
+            QCOMPARE(hud->labelText(), QString("定位不成功，请确认已开启定位"));
+            Clock::advance(3);
+            Clock::advance(1);
+            QVERIFY(!hud->superview());
+            QVERIFY(cityRequests().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(!cityRequests().isEmpty());
+        QCOMPARE(cityRequests().first().form().queryItemValue("city"), expected);
+        QCOMPARE(page.cityName(), expected);
+        QCOMPARE(page.provinceName(), QString("浙江省"));
+        waitForReplies();
+    }
+
+    // The avatar: the sheet offers the photo library (no camera here), the picked picture is
+    // posted as one multipart part, and the reply's user becomes the session and the avatar.
+    void uploadsTheAvatar()
+    {
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        auto sheet = tapAvatar(page);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->preferredStyle(), ui::AlertController::Style::ActionSheet);
+        QStringList titles;
+        for (const auto& action : sheet->actions())
+            titles << action->title();
+        QCOMPARE(titles, QStringList({"取消", "从相册选择"}));
+        QVERIFY(SelectImage_forHead::shared());
+
+        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(1)));
+        Clock::advance(1);
+        QTRY_VERIFY(m_picker);
+        QVERIFY(m_picker->allowsEditing());
+        QImage photo(800, 600, QImage::Format_RGB32);
+        photo.fill(QColor("#3a7bd5"));
+        QPainter(&photo).fillRect(100, 100, 300, 200, Qt::yellow);
+        auto image = std::make_shared<ui::Image>(photo);
+        const QByteArray expected = compressImage().compressImageToMaxFileSize(image, 120)->pngData();
+        m_picker->finishPicking({image, nullptr});
+        Clock::advance(1);
+        QVERIFY(!SelectImage_forHead::shared());
+
+        QTRY_COMPARE((*m_backend)->requestsTo(kAvatarPath + m_token).size(), 1);
+        const auto request = (*m_backend)->requestsTo(kAvatarPath + m_token).first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, kAvatarPath + m_token);
+        QCOMPARE(request.header("Content-Type"), QByteArray("multipart/form-data; boundary=--------"));
+        const QByteArray head = "\r\n----------\r\n"
+                                "Content-Disposition: form-data; name=\"picture\"; filename=\"vim_go.jpg\"\r\n"
+                                "Content-Type: application/octet-stream\r\n\r\n";
+        QCOMPARE(request.body, head + expected + "\r\n------------\r\n");
+
+        // The reply's user becomes the session, and the rebuilt header shows the new avatar.
+        QTRY_VERIFY(!(*m_backend)->store().userById(1)->icon.isEmpty());
+        const QString icon = platform::Config::imageBaseUrl() + (*m_backend)->store().userById(1)->icon;
+        QTRY_COMPARE(UserInfoManager::sharedManager().userIcon(), icon);
+        waitForReplies();
+        QCOMPARE(UserInfoManager::sharedManager().userToken(), m_token);
+        QTRY_VERIFY((page.mineTableView()->layoutIfNeeded(), page.Head_button()->imageForState(ui::ControlState::Normal)
+                     != ui::Image::imageNamed("img12")));
+        render("/tmp/personal-avatar-375.png");
+    }
+
+    void avatarFailures_data()
+    {
+        QTest::addColumn<QString>("step"); // "sheet", "picker" or a reply body
+        QTest::addColumn<int>("uploads");
+        QTest::newRow("sheet cancelled") << "sheet" << 0;
+        QTest::newRow("picker cancelled") << "picker" << 0;
+        QTest::newRow("status 0") << R"({"status":0,"msg":"图片格式错误"})" << 1;
+        QTest::newRow("not JSON") << "<html>busy</html>" << 1;
+        QTest::newRow("server error") << "500" << 1;
+    }
+
+    void avatarFailures()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, uploads);
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        const QString iconBefore = UserInfoManager::sharedManager().userIcon();
+        backend::Fault fault;
+        if (step == "500")
+            fault.httpStatus = 500, fault.body = "{}";
+        else
+            fault.body = step.toUtf8();
+        (*m_backend)->setFault(kAvatarPath + m_token, fault);
+
+        auto sheet = tapAvatar(page);
+        QVERIFY(sheet);
+        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(step == "sheet" ? 0 : 1)));
+        Clock::advance(1);
+        if (step != "sheet") {
+            QTRY_VERIFY(m_picker);
+            if (step == "picker")
+                m_picker->cancel();
+            else
+                m_picker->finishPicking({std::make_shared<ui::Image>(QImage(40, 40, QImage::Format_RGB32)), nullptr});
+            Clock::advance(1);
+        }
+        QVERIFY(!SelectImage_forHead::shared());
+        QVERIFY(!m_shell->presentedViewController());
+        QTRY_COMPARE((*m_backend)->requestsTo(kAvatarPath + m_token).size(), uploads);
+        waitForReplies();
+        QCOMPARE(UserInfoManager::sharedManager().userIcon(), iconBefore);
+        QVERIFY(UserInfoManager::sharedManager().isLogin());
+    }
+
+    // The city picker's result shows at once and is posted by name.
+    void postsTheChosenCity()
+    {
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        page.selectedCity("浙江", "杭州");
+        QCOMPARE(cellAt({0, 0})->subTitleLabel()->text(), QString("杭州"));
+        QTRY_COMPARE((*m_backend)->requestsTo("/user/v1/updateCity").size(), 1);
+        const auto form = (*m_backend)->requestsTo("/user/v1/updateCity").first().form();
+        QCOMPARE(form.queryItemValue("token"), m_token);
+        QCOMPARE(form.queryItemValue("city"), QString("杭州"));
+        waitForReplies();
+        QTRY_COMPARE(UserInfoManager::sharedManager().userInfo()->userCity(), QString("杭州"));
+    }
+
+private:
+    void signInDemoUser()
+    {
+        m_token = (*m_backend)->store().issueToken(1);
+        halverntest::signIn({{"userID", "1"}, {"userToken", m_token}, {"userPhone", "13800138000"}});
+    }
+
+    PersonalViewController& openPage()
+    {
+        m_shell = MainTabbarController::create();
+        m_window = ui::Window::create();
+        m_window->setRootViewController(m_shell);
+        m_window->makeKeyAndVisible();
+        Clock::advance(1);
+        m_shell->setSelectedButton(2);
+        Clock::advance(1);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->viewControllers()[2]);
+        m_page = std::dynamic_pointer_cast<PersonalViewController>(stack->topViewController());
+        if (!QTest::qWaitFor([this] { return infoRequests() > 0; }))
+            qWarning("the user record was not asked for");
+        waitForReplies();
+        m_page->mineTableView()->layoutIfNeeded();
+        return *m_page;
+    }
+
+    QList<backend::RecordedRequest> cityRequests() const { return (*m_backend)->requestsTo("/user/v1/updateCity"); }
+
+    int infoRequests() const { return int((*m_backend)->requestsTo(kInfoPath + m_token).size()); }
+
+    void waitForReplies()
+    {
+        if (!QTest::qWaitFor([] { return platform::http::UrlConnection::runningCount() == 0; }))
+            qWarning("replies still running");
+    }
+
+    std::shared_ptr<mineHomeTableViewCell> cellAt(const ui::IndexPath& path)
+    {
+        m_page->mineTableView()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<mineHomeTableViewCell>(m_page->mineTableView()->cellForRowAtIndexPath(path));
+    }
+
+    bool tapRow(const ui::IndexPath& path)
+    {
+        auto cell = cellAt(path);
+        if (!cell || !TouchDriver::tap(*cell))
+            return false;
+        Clock::advance(1);
+        return true;
+    }
+
+    std::shared_ptr<ui::Label> phoneLabel(PersonalViewController& page)
+    {
+        auto header = page.Head_button()->superview();
+        for (const auto& view : header->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view))
+                return label;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<ui::AlertController> tapAvatar(PersonalViewController& page)
+    {
+        if (!TouchDriver::tap(*page.Head_button()))
+            return nullptr;
+        Clock::advance(1);
+        return std::dynamic_pointer_cast<ui::AlertController>(m_shell->presentedViewController());
+    }
+
+    void render(const QString& file)
+    {
+        QWidget* widget = m_window->hostWidget();
+        widget->grab().save(file);
+    }
+
+    std::unique_ptr<AppSandbox> m_sandbox;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::shared_ptr<MainTabbarController> m_shell;
+    std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<PersonalViewController> m_page;
+    std::shared_ptr<ui::ImagePickerController> m_picker;
+    QString m_token;
+};
+
+QTEST_MAIN(tst_Personal)
+#include "tst_personal.moc"

@@ -1,0 +1,391 @@
+#include "TestSupport.h"
+
+#include "Server.h"
+#include "app/MainTabbarController.h"
+#include "app/StorePage.h"
+#include "model/UserInfoManager.h"
+#include "net/Login_RegisterAPI.h"
+#include "personal/AboutVC.h"
+#include "personal/FeedBackVC.h"
+#include "personal/SettingCell.h"
+#include "personal/SettingViewController.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/ImageLoader.h"
+#include "platform/http/UrlConnection.h"
+#include "platform/kit/TextOverlay.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+#include "util/Md5.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using halverntest::AppSandbox;
+using halverntest::BackendFixture;
+using platform::Clock;
+using ui::TouchDriver;
+
+namespace {
+
+const QString kLogoutPath = QStringLiteral("/user/v1/loginout");
+
+void writeFile(const QString& path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(bytes, 'x')) == bytes);
+}
+
+} // namespace
+
+class tst_Settings : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<AppSandbox>();
+        m_backend = std::make_unique<BackendFixture>();
+        halverntest::resetPlatform();
+    }
+
+    void cleanup()
+    {
+        m_settings.reset();
+        m_shell.reset();
+        m_window.reset();
+        waitForReplies();
+        QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
+        m_backend.reset();
+        m_sandbox.reset();
+    }
+
+    void rowsFromThePropertyList()
+    {
+        showSettings();
+        const QVariantList plist = platform::Bundle::main().propertyList("Settings").toList();
+        QCOMPARE(plist.size(), 2);
+        QCOMPARE(m_settings->title(), QString("设置"));
+        auto table = m_settings->settingTB();
+        QCOMPARE(table->numberOfSections(), 2);
+        QCOMPARE(table->numberOfRowsInSection(0), 5);
+        QCOMPARE(table->numberOfRowsInSection(1), 1);
+        for (long section = 0; section < 2; ++section) {
+            for (long row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                auto cell = settingCell(section, row);
+                QVERIFY(cell);
+                const QVariantMap entry = plist[section].toList()[row].toMap();
+                QCOMPARE(cell->titleLabel()->text(), entry.value("title").toString());
+                const bool signOutRow = section == 1;
+                QCOMPARE(cell->titleLabel()->textAlignment(),
+                         signOutRow ? ui::TextAlignment::Center : ui::TextAlignment::Left);
+                QCOMPARE(cell->accessoryType(), signOutRow ? ui::TableViewCellAccessoryType::None
+                                                           : ui::TableViewCellAccessoryType::DisclosureIndicator);
+                QCOMPARE(cell->line()->isHidden(), signOutRow || row == 4);
+                QCOMPARE(table->rectForRowAtIndexPath({section, row}).height(), signOutRow ? 50.0 : 70.0);
+            }
+        }
+        QCOMPARE(settingCell(1, 0)->titleLabel()->frame(), ui::Rect(20, 10, 335, 30));
+        QCOMPARE(settingCell(0, 2)->subTitleLabel()->frame(), ui::Rect(120, 25, 255, 20));
+    }
+
+    // Whole thousands of bytes only, as decimal megabytes.
+    void cacheSizeShown_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(-1) << "0.00M";
+        QTest::newRow("999 bytes") << qint64(999) << "0.00M";
+        QTest::newRow("994,999 bytes") << qint64(994999) << "0.99M";
+        QTest::newRow("999,999 bytes") << qint64(999999) << "1.00M";
+        QTest::newRow("1,234,567 bytes") << qint64(1234567) << "1.23M";
+    }
+
+    void cacheSizeShown()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QDir(platform::AppHome::caches()).removeRecursively();
+        if (bytes >= 0) {
+            // Split over nested folders: every file counts.
+            writeFile(platform::AppHome::caches() + "/a.bin", bytes / 2);
+            writeFile(platform::AppHome::caches() + "/deep/er/b.bin", bytes - bytes / 2);
+        }
+        showSettings();
+        QTRY_COMPARE(settingCell(0, 1)->subTitleLabel()->text(), text);
+    }
+
+    void clearingRemovesOnlyTheCaches()
+    {
+        QTemporaryDir outside;
+        writeFile(outside.path() + "/keep.txt", 5000);
+        writeFile(platform::AppHome::documents() + "/doc.txt", 100);
+        writeFile(platform::AppHome::caches() + "/images/x.png", 1500000);
+        QVERIFY(QFile::link(outside.path(), platform::AppHome::caches() + "/link"));
+        showSettings();
+        QTRY_COMPARE(settingCell(0, 1)->subTitleLabel()->text(), QString("1.50M"));
+
+        // "取消" keeps everything.
+        auto alert = tapRowForAlert(0, 1);
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("缓存清除"));
+        QCOMPARE(alert->message(), QString("确定清除缓存?"));
+        QCOMPARE(alert->tag(), SettingViewController::kCacheAlertTag);
+        QVERIFY(tapAlertButton(alert, 0));
+        QVERIFY(QFile::exists(platform::AppHome::caches() + "/images/x.png"));
+
+        platform::LogCapture log;
+        alert = tapRowForAlert(0, 1);
+        QVERIFY(tapAlertButton(alert, 1));
+        QVERIFY(log.contains("代码执行到此"));
+        QVERIFY(!QFile::exists(platform::AppHome::caches() + "/images/x.png"));
+        QVERIFY(QFile::exists(outside.path() + "/keep.txt"));
+        QVERIFY(QFile::exists(platform::AppHome::documents() + "/doc.txt"));
+        QTRY_COMPARE(settingCell(0, 1)->subTitleLabel()->text(), QString("0.00M"));
+
+        auto overlay = kit::TextOverlay::overlayFor(*m_settings->view());
+        QVERIFY(overlay);
+        QCOMPARE(overlay->labelText(), QString("清除成功！"));
+        QCOMPARE(overlay->mode(), kit::TextOverlay::Mode::Text);
+        QCOMPARE(overlay->margin(), 20.0);
+        QCOMPARE(overlay->yOffset(), 0.0);
+        // The alert's tap already moved the clock by one second.
+        Clock::advance(0.5);
+        QCOMPARE(overlay->superview(), m_settings->view().get());
+        Clock::advance(1);
+        QVERIFY(!overlay->superview());
+    }
+
+    // A caches folder that is a link out of the home is not followed.
+    void clearingRefusesACachesLinkOutOfTheHome()
+    {
+        QTemporaryDir outside;
+        writeFile(outside.path() + "/keep.txt", 5000);
+        const QString caches = platform::AppHome::caches();
+        QVERIFY(QDir(caches).removeRecursively());
+        QVERIFY(QFile::link(outside.path(), caches));
+        showSettings();
+        QTRY_COMPARE(settingCell(0, 1)->subTitleLabel()->text(), QString("0.00M"));
+        QVERIFY(tapAlertButton(tapRowForAlert(0, 1), 1));
+        QVERIFY(QFile::exists(outside.path() + "/keep.txt"));
+        QCOMPARE(kit::TextOverlay::overlayFor(*m_settings->view())->labelText(), QString("清除成功！"));
+    }
+
+    void rowsOpenUrls_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<QUrl>("opened"); // empty: nothing
+        QTest::newRow("system settings") << 0 << true << QUrl(ui::Application::openSettingsURLString());
+        QTest::newRow("system settings unavailable") << 0 << false << QUrl();
+        QTest::newRow("rating") << 4 << true << storePageUrl();
+        QTest::newRow("rating without asking") << 4 << false << storePageUrl();
+    }
+
+    void rowsOpenUrls()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, canOpen);
+        QFETCH(QUrl, opened);
+        ui::Application::shared().setCanOpenURL([canOpen](const QUrl&) { return canOpen; });
+        showSettings();
+        QVERIFY(tapRow(0, row));
+        QCOMPARE(ui::Application::shared().openedURLs(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{opened});
+    }
+
+    void rowsPushScreens()
+    {
+        showSettings();
+        auto navigation = m_settings->navigationController();
+        QVERIFY(tapRow(0, 2));
+        QVERIFY(std::dynamic_pointer_cast<FeedBackVC>(navigation->topViewController()));
+        QVERIFY(TouchDriver::tap(*navigation->topViewController()->navigationItem().leftBarButtonItem()->view()));
+        Clock::advance(1);
+        QCOMPARE(navigation->topViewController(), m_settings);
+        QVERIFY(tapRow(0, 3));
+        QVERIFY(std::dynamic_pointer_cast<AboutVC>(navigation->topViewController()));
+    }
+
+    // The token goes in the form with "verson"; only a status of 1 signs out into a fresh shell.
+    void signOut_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // empty: the back end's own answer
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("back end") << QByteArray() << true;
+        QTest::newRow("status text 1") << QByteArray(R"({"status":"1"})") << true;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"token无效"})") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false;
+    }
+
+    void signOut()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signsOut);
+        if (!body.isEmpty()) {
+            backend::Fault fault;
+            fault.body = body;
+            (*m_backend)->setFault(kLogoutPath, fault);
+        }
+        QVERIFY(signInForReal());
+        const QString token = UserInfoManager::sharedManager().userToken();
+        QVERIFY(!token.isEmpty());
+        showSettings(true);
+
+        // "取消" sends nothing.
+        auto alert = tapRowForAlert(1, 0);
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("退出登录"));
+        QCOMPARE(alert->message(), QString("确定退出登录?"));
+        QCOMPARE(alert->buttonTitleAtIndex(0), QString("取消"));
+        QCOMPARE(alert->buttonTitleAtIndex(1), QString("确定"));
+        QCOMPARE(alert->tag(), SettingViewController::kSignOutAlertTag);
+        QVERIFY(tapAlertButton(alert, 0));
+        waitForReplies();
+        QVERIFY((*m_backend)->requestsTo(kLogoutPath).isEmpty());
+
+        platform::LogCapture log;
+        QVERIFY(tapAlertButton(tapRowForAlert(1, 0), 1));
+        QTRY_COMPARE((*m_backend)->requestsTo(kLogoutPath).size(), 1);
+        waitForReplies();
+        Clock::advance(1);
+        QVERIFY(!log.lines().join('\n').contains(token));
+        const auto form = (*m_backend)->requestsTo(kLogoutPath).first().form();
+        QCOMPARE(form.queryItemValue("verson"), QString("1.0"));
+        QCOMPARE(form.queryItemValue("token", QUrl::FullyDecoded), token);
+        QVERIFY(!form.hasQueryItem("version"));
+
+        auto root = std::dynamic_pointer_cast<MainTabbarController>(m_window->rootViewController());
+        QVERIFY(root);
+        if (!signsOut) {
+            QCOMPARE(root, m_shell);
+            QVERIFY(UserInfoManager::sharedManager().isLogin());
+            QCOMPARE(m_settings->navigationController()->topViewController(), m_settings);
+            return;
+        }
+        QVERIFY(root != m_shell);
+        QVERIFY(!UserInfoManager::sharedManager().isLogin());
+        QVERIFY(UserInfoManager::sharedManager().userToken().isEmpty());
+        QVERIFY(!platform::UserDefaults::standard().objectForKey(UserInfoManager::kUserMessageKey).isValid());
+        QCOMPARE(root->view()->window(), m_window.get());
+
+        // The personal tab of the fresh shell asks for sign-in.
+        QVERIFY(TouchDriver::tap(*root->buttonArray()[2]));
+        Clock::advance(1);
+        QVERIFY(root->presentedViewController());
+    }
+
+    // Rendered for a look at it.
+    void renders()
+    {
+        showSettings();
+        QTRY_VERIFY(settingCell(0, 1)->subTitleLabel()->text().endsWith("M"));
+        QVERIFY(m_window->renderToImage().save(QDir::temp().filePath("settings-375.png")));
+        QVERIFY(tapRow(0, 3));
+        QVERIFY(m_window->renderToImage().save(QDir::temp().filePath("about-375.png")));
+    }
+
+private:
+    void showShell()
+    {
+        m_shell = MainTabbarController::create();
+        m_window = ui::Window::create();
+        m_window->setRootViewController(m_shell);
+        m_window->makeKeyAndVisible();
+        Clock::advance(1);
+    }
+
+    // Settings pushed over another screen, as the personal page pushes it: in the tab shell
+    // (whose first tab loads the feed and its pictures) or in a bare navigation stack, where
+    // nothing else writes to the caches.
+    void showSettings(bool inShell = false)
+    {
+        std::shared_ptr<ui::NavigationController> navigation;
+        if (inShell) {
+            showShell();
+            navigation = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->viewControllers()[0]);
+        } else {
+            navigation = ui::NavigationController::create(ui::makeViewController<ui::ViewController>());
+            m_window = ui::Window::create();
+            m_window->setRootViewController(navigation);
+            m_window->makeKeyAndVisible();
+        }
+        m_settings = ui::makeViewController<SettingViewController>();
+        navigation->pushViewController(m_settings, false);
+        Clock::advance(1);
+        m_settings->settingTB()->layoutIfNeeded();
+    }
+
+    bool signInForReal()
+    {
+        bool done = false;
+        QVariantMap data;
+        Login_RegisterAPI::appLoginByDic({{"phone", "13800138000"}, {"password", md5("123456")}, {"version", "1.0"}},
+                                         [&](const QVariant& reply) {
+                                             data = reply.toMap().value("data").toMap();
+                                             done = true;
+                                         });
+        if (!QTest::qWaitFor([&] { return done; }) || data.isEmpty())
+            return false;
+        halverntest::signIn(data);
+        return UserInfoManager::sharedManager().isLogin();
+    }
+
+    std::shared_ptr<SettingCell> settingCell(long section, long row)
+    {
+        return std::dynamic_pointer_cast<SettingCell>(m_settings->settingTB()->cellForRowAtIndexPath({section, row}));
+    }
+
+    bool tapRow(long section, long row)
+    {
+        auto cell = settingCell(section, row);
+        if (!cell || !TouchDriver::tap(*cell))
+            return false;
+        Clock::advance(1);
+        return true;
+    }
+
+    std::shared_ptr<ui::AlertView> tapRowForAlert(long section, long row)
+    {
+        if (!tapRow(section, row))
+            return nullptr;
+        const auto alerts = ui::AlertView::visibleAlerts();
+        return alerts.size() == 1 ? alerts.front() : nullptr;
+    }
+
+    static bool tapAlertButton(const std::shared_ptr<ui::AlertView>& alert, int index)
+    {
+        if (!alert || !alert->buttonAtIndex(index) || !TouchDriver::tap(*alert->buttonAtIndex(index)))
+            return false;
+        Clock::advance(1);
+        return ui::AlertView::visibleAlerts().empty();
+    }
+
+    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
+
+    std::unique_ptr<AppSandbox> m_sandbox;
+    std::unique_ptr<BackendFixture> m_backend;
+    std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<MainTabbarController> m_shell;
+    std::shared_ptr<SettingViewController> m_settings;
+};
+
+QTEST_MAIN(tst_Settings)
+#include "tst_settings.moc"
