@@ -1,9 +1,9 @@
 #include "personal/MyCityViewController.h"
 
+#include "personal/LocatedCity.h"
 #include "personal/TWSelectCityView.h"
 #include "platform/foundation/Log.h"
 #include "platform/kit/TextOverlay.h"
-#include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -100,27 +100,14 @@ void MyCityViewController::didUpdateLocations(platform::services::LocationManage
 {
     if (locations.empty())
         return;
-    auto geocoder = platform::services::Geocoder::create();
     std::weak_ptr<MyCityViewController> weakSelf = sharedAs<MyCityViewController>();
-    geocoder->reverseGeocodeLocation(
-        locations.back(),
-        [weakSelf](const std::vector<platform::services::Placemark>& placemarks,
-                   const std::optional<platform::services::ServiceError>& error) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (placemarks.empty()) {
-                if (error)
-                    qCInfo(lcPersonal).noquote() << QStringLiteral("An error occurred = %1").arg(error->code);
-                else
-                    qCInfo(lcPersonal) << "No results were returned.";
-                return;
-            }
-            const platform::services::Placemark& place = placemarks.front();
-            self->m_provinceName = place.administrativeArea;
-            self->m_cityName = place.locality.isEmpty() ? place.administrativeArea : place.locality;
-            self->cityLabel()->setText(self->m_cityName);
-        });
+    located_city::reverseGeocode(locations.back(), [weakSelf](const QString& province, const QString& city) {
+        if (auto self = weakSelf.lock()) {
+            self->m_provinceName = province;
+            self->m_cityName = city;
+            self->cityLabel()->setText(city);
+        }
+    });
     if (auto overlay = m_hud.lock())
         overlay->hide(true);
     manager.stopUpdatingLocation();
@@ -137,12 +124,5 @@ void MyCityViewController::didFailWithError(platform::services::LocationManager&
 
 void MyCityViewController::showMessage(const QString& text)
 {
-    auto overlay = kit::TextOverlay::showAddedTo(*view(), true);
-    overlay->setMode(kit::TextOverlay::Mode::Text);
-    overlay->setLabelText(text);
-    overlay->setMargin(10);
-    overlay->setYOffset(-20);
-    overlay->setRemoveFromSuperViewOnHide(true);
-    overlay->hide(true, 2);
-    m_hud = overlay;
+    m_hud = located_city::showMessage(*view(), text);
 }

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/ImageLoader.h"
+#include "personal/LocatedCity.h"
 #include "platform/kit/TextOverlay.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
@@ -368,29 +369,17 @@ void PersonalViewController::didUpdateLocations(platform::services::LocationMana
 {
     if (locations.empty())
         return;
-    auto geocoder = platform::services::Geocoder::create();
     std::weak_ptr<PersonalViewController> weakSelf = sharedAs<PersonalViewController>();
-    geocoder->reverseGeocodeLocation(
-        locations.back(),
-        [weakSelf](const std::vector<platform::services::Placemark>& placemarks,
-                   const std::optional<platform::services::ServiceError>& error) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (placemarks.empty()) {
-                if (error)
-                    qCInfo(lcPersonal).noquote() << QStringLiteral("An error occurred = %1").arg(error->code);
-                else
-                    qCInfo(lcPersonal) << "No results were returned.";
-                return;
-            }
-            const platform::services::Placemark& place = placemarks.front();
-            self->m_provinceName = place.administrativeArea;
-            self->m_cityName = place.locality.isEmpty() ? place.administrativeArea : place.locality;
-            if (self->m_cityPath)
-                qCInfo(lcPersonal).noquote() << QString::number(self->m_cityPath->row);
-            self->updateCityInfo();
-        });
+    located_city::reverseGeocode(locations.back(), [weakSelf](const QString& province, const QString& city) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        self->m_provinceName = province;
+        self->m_cityName = city;
+        if (self->m_cityPath)
+            qCInfo(lcPersonal).noquote() << QString::number(self->m_cityPath->row);
+        self->updateCityInfo();
+    });
     if (auto overlay = m_hud.lock())
         overlay->hide(true);
     manager.stopUpdatingLocation();
@@ -407,14 +396,7 @@ void PersonalViewController::didFailWithError(platform::services::LocationManage
 
 void PersonalViewController::showLocationMessage(const QString& text)
 {
-    auto overlay = kit::TextOverlay::showAddedTo(*view(), true);
-    overlay->setMode(kit::TextOverlay::Mode::Text);
-    overlay->setLabelText(text);
-    overlay->setMargin(10);
-    overlay->setYOffset(-20);
-    overlay->setRemoveFromSuperViewOnHide(true);
-    overlay->hide(true, 2);
-    m_hud = overlay;
+    m_hud = located_city::showMessage(*view(), text);
 }
 
 void PersonalViewController::selectedCity(const QString& province, const QString& city)
