@@ -23,6 +23,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/ScrollDriver.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
@@ -405,6 +407,135 @@ private slots:
         QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
         QCOMPARE(feed.ConModelArray()[1]->isCollection(), QString("1"));
         QVERIFY(ScrollDriver::settle(table()));
+    }
+
+    // The rows were rebuilt from the model before the reply came: the row on screen takes the
+    // new state, so that the next tap undoes it.
+    void favouriteReplyAfterTheRowsWereRebuilt_data()
+    {
+        QTest::addColumn<QString>("rebuiltBy");
+        QTest::addColumn<int>("row");
+        QTest::newRow("coming back to the tab") << "tab" << 1;
+        QTest::newRow("a page reply") << "page" << 9;
+    }
+
+    void favouriteReplyAfterTheRowsWereRebuilt()
+    {
+        QFETCH(QString, rebuiltBy);
+        QFETCH(int, row);
+        halverntest::signIn(kDemoUser);
+        auto& feed = showFeed();
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        waitForReplies();
+        backend::Fault slowAdd;
+        slowAdd.delayMs = 2500;
+        slowAdd.times = 1;
+        (*m_backend)->setFault(kAddPath, slowAdd);
+
+        if (rebuiltBy == "page") {
+            backend::Fault slowPage;
+            slowPage.delayMs = 800;
+            slowPage.times = 1;
+            (*m_backend)->setFault(kFeedPath, slowPage);
+            QVERIFY(scrollToEnd());
+            QTRY_COMPARE(feedRequests().size(), 2);
+        }
+        auto tapped = cellAt(row);
+        QVERIFY(tapped);
+        QCOMPARE(tapped->favorBtn()->tag(), 0L);
+        QVERIFY(TouchDriver::tap(*tapped->favorBtn()));
+        QTRY_COMPARE((*m_backend)->requestsTo(kAddPath).size(), 1);
+        if (rebuiltBy == "tab") {
+            QVERIFY(TouchDriver::tap(*m_shell->buttonArray()[1]));
+            Clock::advance(1);
+            QVERIFY(TouchDriver::tap(*m_shell->buttonArray()[0]));
+            Clock::advance(1);
+        } else {
+            QTRY_COMPARE(feed.ConModelArray().size(), size_t(20));
+        }
+        QVERIFY(cellAt(row) != tapped);
+        QCOMPARE(cellAt(row)->favorBtn()->tag(), 0L);
+
+        QTRY_COMPARE(feed.ConModelArray()[row]->isCollection(), QString("1"));
+        auto shown = cellAt(row)->favorBtn();
+        QCOMPARE(shown->tag(), 1L);
+        QVERIFY(showsImage(*shown, "img09select"));
+        QVERIFY(TouchDriver::tap(*shown));
+        QTRY_COMPARE((*m_backend)->requestsTo(kCancelPath).size(), 1);
+        waitForReplies();
+        QCOMPARE((*m_backend)->requestsTo(kAddPath).size(), 1);
+        QCOMPARE(cellAt(row)->favorBtn()->tag(), 0L);
+        QVERIFY(!(*m_backend)->store().favouriteIds(1).contains(row + 1));
+    }
+
+    // A second drag to the end before the page came sends nothing: the next page starts after
+    // the articles that came, each listed once.
+    void oneLoadMoreAtATime()
+    {
+        auto& feed = showFeed();
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        waitForReplies();
+        backend::Fault slowPage;
+        slowPage.delayMs = 2000;
+        slowPage.times = 1;
+        (*m_backend)->setFault(kFeedPath, slowPage);
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(feedRequests().size(), 2);
+        ScrollDriver::drag(table(), {0, 300}, 0.1);
+        QVERIFY(ScrollDriver::settle(table()));
+        QVERIFY(scrollToEnd());
+        QCOMPARE(feed.ConModelArray().size(), size_t(10));
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(20));
+        waitForReplies();
+        QCOMPARE(feedRequests().size(), 2);
+        for (int row = 0; row < 20; ++row)
+            QCOMPARE(feed.ConModelArray()[size_t(row)]->articleID(), QString::number(row + 1));
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(feedRequests().size(), 3);
+        QCOMPARE(queryValue(feedRequests().last(), "pageIndex"), QString("20"));
+    }
+
+    // A pull to refresh while a page is on its way: the refresh's reply makes the list, and the
+    // page that was asked for the old list is dropped when it comes.
+    void refreshDropsThePageOfTheOldList()
+    {
+        auto& feed = showFeed();
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        waitForReplies();
+        backend::Fault slowPage;
+        slowPage.delayMs = 1000;
+        slowPage.times = 1;
+        (*m_backend)->setFault(kFeedPath, slowPage);
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(feedRequests().size(), 2);
+        QVERIFY(scrollToTop());
+        ScrollDriver::dragAndHold(table(), {0, 200}, 0.5, 10);
+        ScrollDriver::lift(table());
+        QTRY_COMPARE(feedRequests().size(), 3);
+        QCOMPARE(queryValue(feedRequests().last(), "pageIndex"), QString("0"));
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        waitForReplies();
+        QVERIFY(ScrollDriver::settle(table()));
+        QCOMPARE(feed.ConModelArray().size(), size_t(10));
+        for (int row = 0; row < 10; ++row)
+            QCOMPARE(feed.ConModelArray()[size_t(row)]->articleID(), QString::number(row + 1));
+    }
+
+    void createImageShowsTheSelectedIconsUntinted()
+    {
+        auto& feed = showFeed();
+        feed.tabBarItem().setSelectedImage(ui::Image::imageNamed("icon01"));
+        feed.createImage();
+        auto own = feed.tabBarItem().selectedImage();
+        QCOMPARE(own->name(), ui::Image::imageNamed("icon01")->name());
+        QCOMPARE(own->renderingMode(), ui::Image::RenderingMode::AlwaysOriginal);
+        ui::TabBarItem* selected = m_shell->tabBar()->selectedItem();
+        QVERIFY(selected);
+        QCOMPARE(selected->selectedImage()->name(), ui::Image::imageNamed("icon02.png")->name());
+        QCOMPARE(selected->selectedImage()->renderingMode(), ui::Image::RenderingMode::AlwaysOriginal);
     }
 
     void failedFavouriteRequestChangesNothing()

@@ -241,6 +241,66 @@ private slots:
         QCOMPARE(cell->SBG_Imageview()->superview(), static_cast<ui::View*>(cell.get()));
         QCOMPARE(cell->backgroundColor(), colorWithHexString("f0f0f0"));
         QVERIFY(table().header()->lastUpdatedTimeLabel()->isHidden());
+        // The refresh header keeps the frame it was given, whatever the width.
+        QCOMPARE(table().header()->frame(), ui::Rect(0, -55, 320, 65));
+    }
+
+    // A second drag to the end before the page came sends nothing: the next page starts after
+    // the services that came, each listed once.
+    void oneLoadMoreAtATime()
+    {
+        useStoreWith(12);
+        auto& list = showList();
+        QTRY_COMPARE(list.SerViceModelArray().size(), size_t(5));
+        waitForReplies();
+        backend::Fault slowPage;
+        slowPage.delayMs = 2000;
+        slowPage.times = 1;
+        (*m_backend)->setFault(kServicesPath, slowPage);
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(requests().size(), 2);
+        ScrollDriver::drag(table(), {0, 300}, 0.1);
+        QVERIFY(ScrollDriver::settle(table()));
+        QVERIFY(scrollToEnd());
+        QCOMPARE(list.SerViceModelArray().size(), size_t(5));
+        QTRY_COMPARE(list.SerViceModelArray().size(), size_t(10));
+        waitForReplies();
+        QCOMPARE(requests().size(), 2);
+        for (int row = 0; row < 10; ++row)
+            QCOMPARE(list.SerViceModelArray()[size_t(row)]->ServiceId(), QString::number(row + 1));
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(requests().size(), 3);
+        QCOMPARE(queryValue(requests().last(), "pageStart"), QString("10"));
+    }
+
+    // A pull to refresh while a page is on its way: the refresh's reply makes the list, and the
+    // page that was asked for the old list is dropped when it comes.
+    void refreshDropsThePageOfTheOldList()
+    {
+        useStoreWith(12);
+        auto& list = showList();
+        QTRY_COMPARE(list.SerViceModelArray().size(), size_t(5));
+        waitForReplies();
+        backend::Fault slowPage;
+        slowPage.delayMs = 1000;
+        slowPage.times = 1;
+        (*m_backend)->setFault(kServicesPath, slowPage);
+
+        QVERIFY(scrollToEnd());
+        QTRY_COMPARE(requests().size(), 2);
+        QVERIFY(scrollToTop());
+        ScrollDriver::dragAndHold(table(), {0, 200}, 0.5, 10);
+        ScrollDriver::lift(table());
+        QTRY_COMPARE(requests().size(), 3);
+        QCOMPARE(queryValue(requests().last(), "pageStart"), QString("0"));
+        QTRY_COMPARE(list.SerViceModelArray().size(), size_t(5));
+        waitForReplies();
+        QVERIFY(ScrollDriver::settle(table()));
+        QCOMPARE(list.SerViceModelArray().size(), size_t(5));
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(list.SerViceModelArray()[size_t(row)]->ServiceId(), QString::number(row + 1));
     }
 
     void rendersTheServiceList()

@@ -620,7 +620,9 @@ private slots:
                 header->endRefreshing();
         });
         m_table->setHeader(header);
-        QCOMPARE(header->frame(), Rect(0, -65, 375, 65));
+        // The frame given stays, through layout passes too.
+        m_table->layoutIfNeeded();
+        QCOMPARE(header->frame(), Rect(0, -55, 320, 65));
         QCOMPARE(header->stateLabel()->text(), "下拉可以刷新");
 
         ScrollDriver::dragAndHold(*m_table, {0, pull}, 0.5, 10);
@@ -632,8 +634,9 @@ private slots:
         if (refreshes && !endsAtOnce) {
             QVERIFY(header->isRefreshing());
             QCOMPARE(header->stateLabel()->text(), "正在刷新数据中...");
-            QCOMPARE(m_table->contentInset().top, 65.0);
-            QCOMPARE(m_table->contentOffset().y, -65.0); // held in sight
+            // Held down by as much as the strip lies above the content.
+            QCOMPARE(m_table->contentInset().top, 55.0);
+            QCOMPARE(m_table->contentOffset().y, -55.0);
             header->endRefreshing();
             QVERIFY(ScrollDriver::settle(*m_table));
         }
@@ -647,8 +650,9 @@ private slots:
         QCOMPARE(refreshed, refreshes + 1);
         if (!endsAtOnce) {
             QVERIFY(ScrollDriver::settle(*m_table));
-            QCOMPARE(m_table->contentOffset().y, -65.0);
+            QCOMPARE(m_table->contentOffset().y, -55.0);
         }
+        QCOMPARE(header->frame(), Rect(0, -55, 320, 65));
     }
 
     void footerLoadsAtTheEnd_data()

@@ -23,6 +23,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 using platform::json::textValue;
 
 namespace {
@@ -139,6 +141,19 @@ void FavoritesViewController::viewWillAppear(bool animated)
     view()->setBackgroundColor(ui::Color::white());
     // The navigation bar shows (not animated) and the tab shell's bottom bar hides.
     showPushedScreenBars(*this, false);
+    revealTableBottom();
+}
+
+void FavoritesViewController::revealTableBottom()
+{
+    // The table keeps the size the view had before the navigation bar took its top: what
+    // lies below the view's bottom scrolls up into sight by this inset.
+    auto table = favorTableView();
+    const double hidden = std::max(0.0, table->frame().maxY() - view()->bounds().height());
+    ui::EdgeInsets inset = table->contentInset();
+    inset.bottom += hidden - m_revealedBottom;
+    m_revealedBottom = hidden;
+    table->setContentInset(inset);
 }
 
 long FavoritesViewController::numberOfSectionsInTableView(ui::TableView&) { return 1; }

@@ -55,11 +55,14 @@ public:
 private:
     void listReplied(const QByteArray& body);
     void showEmptyState(bool empty);
+    void revealTableBottom();
     void sendCancel(const MainvcModel& item);
 
     std::shared_ptr<ui::TableView> m_favorTableView;
     std::vector<std::shared_ptr<MainvcModel>> m_list;
     std::shared_ptr<ui::ImageView> m_emptyImageView;
+    // The bottom inset this screen gave the table.
+    double m_revealedBottom = 0;
     // The article the open confirmation asks about: the list may be reloaded under it.
     QString m_confirmingArticleID;
 };

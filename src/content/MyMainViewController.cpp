@@ -26,6 +26,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "util/ColorHex.h"
 
@@ -97,6 +100,11 @@ void MyMainViewController::CreateTableView()
     m_myHomeTableView->setDataSource(self);
     m_myHomeTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_myHomeTableView->setShowsVerticalScrollIndicator(false);
+    // The table reaches 46 points below the screen and the shell's bottom bar covers the
+    // screen's last 49*W/375: the last row and the footer scroll up to above the bar.
+    ui::EdgeInsets inset = m_myHomeTableView->contentInset();
+    inset.bottom += 46 + screen.width() * 49 / 375;
+    m_myHomeTableView->setContentInset(inset);
     std::weak_ptr<MyMainViewController> weakSelf = self;
     kit::RefreshHeader::attach(*m_myHomeTableView, [weakSelf] {
         if (auto feed = weakSelf.lock())
@@ -111,27 +119,52 @@ void MyMainViewController::CreateTableView()
 
 void MyMainViewController::loadMainData()
 {
+    // A second page asked for before the first one came would start at the same offset and
+    // list the same articles twice.
+    if (m_pageInFlight) {
+        qCInfo(lcContent) << "feed page already on its way";
+    } else {
+        sendPageRequest();
+    }
+    // The indicators never wait for the reply.
+    m_myHomeTableView->reloadData();
+    m_myHomeTableView->header()->endRefreshing();
+    m_myHomeTableView->footer()->endRefreshing();
+}
+
+void MyMainViewController::sendPageRequest()
+{
     QVariantMap parameters{{QStringLiteral("pageSize"), kPageSize},
                            {QStringLiteral("pageIndex"), QString::number(m_conModelArray.size())}};
     UserInfoManager& session = UserInfoManager::sharedManager();
     if (session.isLogin())
         parameters.insert(QStringLiteral("userId"), session.userID());
+    m_pageInFlight = true;
+    const unsigned generation = m_listGeneration;
     std::weak_ptr<MyMainViewController> weakSelf = sharedAs<MyMainViewController>();
+    // A reply for a list that a refresh has since replaced is dropped.
+    auto current = [weakSelf, generation]() -> std::shared_ptr<MyMainViewController> {
+        auto feed = weakSelf.lock();
+        if (!feed)
+            return nullptr;
+        if (feed->m_listGeneration != generation) {
+            qCInfo(lcContent) << "feed reply for a list since refreshed, dropped";
+            return nullptr;
+        }
+        feed->m_pageInFlight = false;
+        return feed;
+    };
     platform::http::SessionClient::manager()->GET(
         serviceUrl(QStringLiteral("appArticle/v1/indexAdver")), parameters, {},
-        [weakSelf](platform::http::SessionTask&, const QByteArray& body) {
-            if (auto feed = weakSelf.lock())
+        [current](platform::http::SessionTask&, const QByteArray& body) {
+            if (auto feed = current())
                 feed->applyFeedReply(body);
         },
-        [weakSelf](platform::http::SessionTask&, const platform::http::NetworkError& error) {
+        [current](platform::http::SessionTask&, const platform::http::NetworkError& error) {
             qCInfo(lcContent).noquote() << "feed request failed:" << error.toString();
-            if (auto feed = weakSelf.lock())
+            if (auto feed = current())
                 feed->showNetworkAlert();
         });
-    // The indicators never wait for the reply.
-    m_myHomeTableView->reloadData();
-    m_myHomeTableView->header()->endRefreshing();
-    m_myHomeTableView->footer()->endRefreshing();
 }
 
 void MyMainViewController::applyFeedReply(const QByteArray& body)
@@ -180,6 +213,9 @@ void MyMainViewController::showNetworkAlert()
 void MyMainViewController::refresh()
 {
     m_conModelArray.clear();
+    // The new list's first page goes out at once; what is still on its way was for the old one.
+    ++m_listGeneration;
+    m_pageInFlight = false;
     loadMainData();
 }
 
@@ -327,16 +363,39 @@ void MyMainViewController::favouriteChanged(const std::weak_ptr<MyUIButton>& wea
 {
     if (auto button = weakButton.lock())
         showFavouriteState(*button, added);
-    // A refresh may have emptied or rebuilt the list since the tap: only the same article at
-    // the same place takes the new state; a list refilled later has it from the back end.
-    if (modelID < 0 || size_t(modelID) >= m_conModelArray.size())
+    // The list may have been reloaded, paged or refreshed since the tap: the article is found
+    // by its id, and a list refilled without it has the state from the back end.
+    if (!added && modelID >= 0 && size_t(modelID) < m_conModelArray.size()
+        && m_conModelArray[size_t(modelID)]->articleID() == articleID)
+        qCInfo(lcContent).noquote() << m_conModelArray[size_t(modelID)]->description();
+    showFavouriteOfArticle(articleID, added);
+}
+
+void MyMainViewController::showFavouriteOfArticle(const QString& articleID, bool favourite)
+{
+    for (const auto& model : m_conModelArray) {
+        if (model->articleID() == articleID)
+            model->setIsCollection(favourite ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    // Rows on screen may have been rebuilt since the tap, from the model as it was then.
+    for (const auto& cell : m_myHomeTableView->visibleCells()) {
+        auto row = std::dynamic_pointer_cast<FavorTableViewCell>(cell);
+        if (row && row->favorBtn() && row->favorBtn()->articleID() == articleID)
+            showFavouriteState(*row->favorBtn(), favourite);
+    }
+}
+
+void MyMainViewController::createImage()
+{
+    ui::TabBarItem& item = tabBarItem();
+    if (auto selected = item.selectedImage())
+        item.setSelectedImage(selected->imageWithRenderingMode(ui::Image::RenderingMode::AlwaysOriginal));
+    auto shell = tabBarController();
+    ui::TabBarItem* shown = shell && shell->tabBar() ? shell->tabBar()->selectedItem() : nullptr;
+    if (!shown)
         return;
-    MainvcModel& model = *m_conModelArray[size_t(modelID)];
-    if (model.articleID() != articleID)
-        return;
-    if (!added)
-        qCInfo(lcContent).noquote() << model.description();
-    model.setIsCollection(added ? QStringLiteral("1") : QStringLiteral("0"));
+    if (auto icon = ui::Image::imageNamed(QStringLiteral("icon02.png")))
+        shown->setSelectedImage(icon->imageWithRenderingMode(ui::Image::RenderingMode::AlwaysOriginal));
 }
 
 void MyMainViewController::viewWillAppear(bool animated)

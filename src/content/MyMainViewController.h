@@ -36,6 +36,9 @@ public:
     void CreateTableView();
     // The action of every row's favourite button.
     void click(MyUIButton& button);
+    // Gives the tab bar item's selected image, and the selected item of the shell's tab bar,
+    // pictures that are drawn as they are, never tinted.
+    void createImage();
 
     long numberOfSectionsInTableView(ui::TableView& tableView) override;
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -60,7 +63,10 @@ public:
 private:
     void refresh();
     void loadMore();
+    void sendPageRequest();
     void applyFeedReply(const QByteArray& body);
+    // The rows of that article, in the model and on screen, take the new favourite state.
+    void showFavouriteOfArticle(const QString& articleID, bool favourite);
     void showNetworkAlert();
     void showErrorOverlay();
     void changeFavourite(MyUIButton& button, bool add);
@@ -74,4 +80,8 @@ private:
     QVariant m_maxtotal;
     std::weak_ptr<ui::Button> m_banNerTitle;
     std::shared_ptr<kit::TextOverlay> m_mainContentHUD;
+    // One page request at a time: a refresh starts a new list and outdates the replies of
+    // the requests sent for the old one.
+    bool m_pageInFlight = false;
+    unsigned m_listGeneration = 0;
 };

@@ -66,6 +66,11 @@ void MyServiceViewController::creataServiceTab()
     m_serviceTableView->setDelegate(self);
     m_serviceTableView->setDataSource(self);
     m_serviceTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // The table starts 20*W/375 down and is as tall as the screen, whose last 49*W/375 the
+    // shell's bottom bar covers: the last row and the footer scroll up to above the bar.
+    ui::EdgeInsets inset = m_serviceTableView->contentInset();
+    inset.bottom += screen.width() * (20 + 49) / 375;
+    m_serviceTableView->setContentInset(inset);
     view()->addSubview(m_serviceTableView);
 
     std::weak_ptr<MyServiceViewController> weakSelf = self;
@@ -86,24 +91,48 @@ void MyServiceViewController::creataServiceTab()
 
 void MyServiceViewController::loadData()
 {
-    const QVariantMap parameters{{QStringLiteral("pageStart"), QString::number(m_serViceModelArray.size())},
-                                 {QStringLiteral("pageSize"), kPageSize}};
-    std::weak_ptr<MyServiceViewController> weakSelf = sharedAs<MyServiceViewController>();
-    platform::http::SessionClient::manager()->GET(
-        platform::Config::serviceBaseUrl() + QStringLiteral("appservice/advert/v1/mktapp/services"), parameters, {},
-        [weakSelf](platform::http::SessionTask&, const QByteArray& body) {
-            if (auto list = weakSelf.lock())
-                list->applyReply(body);
-        },
-        [weakSelf](platform::http::SessionTask&, const platform::http::NetworkError& error) {
-            qCInfo(lcContent).noquote() << "service list request failed:" << error.toString();
-            if (auto list = weakSelf.lock())
-                list->showErrorOverlay();
-        });
+    // A second page asked for before the first one came would start at the same offset and
+    // list the same services twice.
+    if (m_pageInFlight)
+        qCInfo(lcContent) << "service page already on its way";
+    else
+        sendPageRequest();
     // The indicators never wait for the reply.
     m_serviceTableView->reloadData();
     m_serviceTableView->header()->endRefreshing();
     m_serviceTableView->footer()->endRefreshing();
+}
+
+void MyServiceViewController::sendPageRequest()
+{
+    const QVariantMap parameters{{QStringLiteral("pageStart"), QString::number(m_serViceModelArray.size())},
+                                 {QStringLiteral("pageSize"), kPageSize}};
+    m_pageInFlight = true;
+    const unsigned generation = m_listGeneration;
+    std::weak_ptr<MyServiceViewController> weakSelf = sharedAs<MyServiceViewController>();
+    // A reply for a list that a refresh has since replaced is dropped.
+    auto current = [weakSelf, generation]() -> std::shared_ptr<MyServiceViewController> {
+        auto list = weakSelf.lock();
+        if (!list)
+            return nullptr;
+        if (list->m_listGeneration != generation) {
+            qCInfo(lcContent) << "service reply for a list since refreshed, dropped";
+            return nullptr;
+        }
+        list->m_pageInFlight = false;
+        return list;
+    };
+    platform::http::SessionClient::manager()->GET(
+        platform::Config::serviceBaseUrl() + QStringLiteral("appservice/advert/v1/mktapp/services"), parameters, {},
+        [current](platform::http::SessionTask&, const QByteArray& body) {
+            if (auto list = current())
+                list->applyReply(body);
+        },
+        [current](platform::http::SessionTask&, const platform::http::NetworkError& error) {
+            qCInfo(lcContent).noquote() << "service list request failed:" << error.toString();
+            if (auto list = current())
+                list->showErrorOverlay();
+        });
 }
 
 void MyServiceViewController::applyReply(const QByteArray& body)
@@ -137,6 +166,9 @@ void MyServiceViewController::showErrorOverlay()
 void MyServiceViewController::refresh()
 {
     m_serViceModelArray.clear();
+    // The new list's first page goes out at once; what is still on its way was for the old one.
+    ++m_listGeneration;
+    m_pageInFlight = false;
     loadData();
 }
 

@@ -48,6 +48,7 @@ public:
 private:
     void refresh();
     void loadMore();
+    void sendPageRequest();
     void applyReply(const QByteArray& body);
     void showErrorOverlay();
 
@@ -55,4 +56,8 @@ private:
     std::vector<std::shared_ptr<SerViceModel>> m_serViceModelArray;
     QVariant m_toTalNumBeer;
     std::shared_ptr<kit::TextOverlay> m_serviceHUD;
+    // One page request at a time: a refresh starts a new list and outdates the replies of
+    // the requests sent for the old one.
+    bool m_pageInFlight = false;
+    unsigned m_listGeneration = 0;
 };

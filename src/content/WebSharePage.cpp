@@ -16,6 +16,8 @@
 #include "platform/web/WebView.h"
 #include "util/ColorHex.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kBarColour = QStringLiteral("333333");
@@ -44,7 +46,13 @@ std::shared_ptr<web::WebView> WebSharePage::startLoading(const QString& itemUrl,
     _webViewProgress->setWebViewProxyDelegate(std::shared_ptr<web::WebViewDelegate>(self));
     _webViewProgress->setProgressDelegate(std::shared_ptr<kit::WebViewProgressDelegate>(self));
 
-    auto webView = web::WebView::create(frame);
+    // The frame given may reach past the screen's view, and the view itself shrinks once the
+    // navigation bar shows: the page keeps to the view, so that its end scrolls into sight.
+    ui::View& screenView = *pageController().view();
+    ui::Rect fitted = frame;
+    fitted.size.height = std::max(0.0, std::min(frame.maxY(), screenView.bounds().height()) - frame.y());
+    auto webView = web::WebView::create(fitted);
+    webView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
     webView->setBackgroundColor(ui::Color::white());
     webView->setDelegate(_webViewProgress);
     // Text that makes no address loads nothing.

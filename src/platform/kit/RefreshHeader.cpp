@@ -13,6 +13,7 @@ namespace kit {
 RefreshHeader::RefreshHeader()
     : RefreshComponent(kHeight)
     , m_timeLabel(std::make_shared<ui::Label>())
+    , m_placedFrame(frame())
 {
     setTitle(QStringLiteral("下拉可以刷新"), RefreshState::Idle);
     setTitle(QStringLiteral("松开立即刷新"), RefreshState::Pulling);
@@ -40,8 +41,11 @@ std::shared_ptr<RefreshHeader> RefreshHeader::attach(ui::ScrollView& scrollView,
 
 void RefreshHeader::placeIn(ui::ScrollView& scrollView)
 {
-    const double height = frame().height();
-    setFrame(ui::Rect(0, -height, scrollView.bounds().width(), height));
+    if (frame() == m_placedFrame) {
+        const double height = frame().height();
+        m_placedFrame = ui::Rect(0, -height, scrollView.bounds().width(), height);
+        setFrame(m_placedFrame);
+    }
     // The last-updated label may have been hidden meanwhile.
     setNeedsLayout();
 }
@@ -50,9 +54,9 @@ void RefreshHeader::scrollViewContentOffsetDidChange(ui::ScrollView& scrollView)
 {
     if (isRefreshing() || !scrollView.isDragging())
         return;
-    // Pulled until the whole strip shows above the content.
+    // Pulled until the strip's top edge comes into sight above the content.
     const double top = scrollView.contentInset().top - insetTopContribution();
-    const bool pulledFar = scrollView.contentOffset().y <= -top - frame().height();
+    const bool pulledFar = scrollView.contentOffset().y <= -top - reach();
     const RefreshState wanted = pulledFar ? RefreshState::Pulling : RefreshState::Idle;
     if (wanted != state())
         setState(wanted);
@@ -70,7 +74,7 @@ void RefreshHeader::beginRefreshing()
         return;
     setState(RefreshState::Refreshing);
     if (ui::ScrollView* sv = scrollView()) {
-        setInsetContribution(frame().height(), insetBottomContribution());
+        setInsetContribution(reach(), insetBottomContribution());
         // Released past the strip, the content settles onto it by itself; otherwise bring it in.
         if (!sv->isDragging() && !sv->isDecelerating())
             sv->setContentOffset({sv->contentOffset().x, -sv->contentInset().top}, true);

@@ -13,8 +13,9 @@ namespace kit {
 // its height so it stays in sight, and its action runs. endRefreshing gives the inset back and
 // notes the time shown in the last-updated label.
 //
-// Once attached it spans the scroll view's width just above the content (y = -height); a frame
-// set on it keeps its height only.
+// Once attached it spans the scroll view's width just above the content (y = -height), unless
+// it was given a frame of its own, which then stays as set. Its top edge is what has to come
+// into sight for a pull to count, and how far the content stays down while it refreshes.
 class RefreshHeader : public RefreshComponent {
 public:
     static constexpr double kHeight = 54.0;
@@ -40,9 +41,13 @@ protected:
 
 private:
     void updateTimeText();
+    // How far above the content the strip begins.
+    double reach() const { return -frame().y(); }
 
     std::shared_ptr<ui::Label> m_timeLabel;
     std::optional<QDateTime> m_lastUpdated;
+    // The frame it last gave itself; any other one was set by its owner.
+    ui::Rect m_placedFrame;
 };
 
 } // namespace kit
