@@ -1,6 +1,9 @@
 #include "platform/ui/ImagePickerController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/services/CameraFeed.h"
+#include "platform/ui/CameraCaptureView.h"
+#include "platform/ui/ImageEditorView.h"
 #include "platform/ui/View.h"
 
 #include <QFileDialog>
@@ -17,6 +20,11 @@ ImagePickerController::SourceRunner& sourceRunner()
 }
 } // namespace
 
+bool ImagePickerController::isSourceTypeAvailable(SourceType type)
+{
+    return type == SourceType::PhotoLibrary || platform::services::CameraFeed::isAvailable();
+}
+
 void ImagePickerController::setSourceRunner(SourceRunner runner) { sourceRunner() = std::move(runner); }
 
 void ImagePickerController::viewDidLoad()
@@ -31,15 +39,41 @@ void ImagePickerController::viewDidAppear(bool animated)
     if (m_started)
         return;
     m_started = true;
-    if (m_sourceType == SourceType::Camera && !isSourceTypeAvailable(SourceType::Camera)) {
-        qCInfo(lcUi) << "no camera on this device";
-        cancel();
-        return;
-    }
+    if (m_sourceType == SourceType::Camera)
+        openCamera();
+    else
+        runSource();
+}
+
+void ImagePickerController::runSource()
+{
     if (sourceRunner())
         sourceRunner()(*this);
     else
         openFileDialog();
+}
+
+void ImagePickerController::openCamera()
+{
+    auto feed = platform::services::CameraFeed::open();
+    if (!feed) {
+        qCInfo(lcUi) << "no camera on this device";
+        cancel();
+        return;
+    }
+    m_cameraView = CameraCaptureView::create(view()->bounds(), std::move(feed));
+    m_cameraView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    std::weak_ptr<ImagePickerController> weakSelf = sharedAs<ImagePickerController>();
+    m_cameraView->setCancelAction([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->cancel();
+    });
+    m_cameraView->setUseAction([weakSelf](ImagePtr photo) {
+        if (auto self = weakSelf.lock())
+            self->didPickImage(photo);
+    });
+    view()->addSubview(m_cameraView);
+    m_cameraView->startPreview();
 }
 
 void ImagePickerController::openFileDialog()
@@ -57,13 +91,55 @@ void ImagePickerController::openFileDialog()
         if (image.isNull())
             self->cancel();
         else
-            self->finishPicking({std::make_shared<Image>(image), nullptr});
+            self->didPickImage(std::make_shared<Image>(image));
     });
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [weakSelf] {
         if (auto self = weakSelf.lock())
             self->cancel();
     });
     dialog->open();
+}
+
+void ImagePickerController::didPickImage(const ImagePtr& image)
+{
+    if (m_answered)
+        return;
+    if (!image) {
+        cancel();
+        return;
+    }
+    if (!m_allowsEditing) {
+        finishPicking({image, nullptr});
+        return;
+    }
+    closeEditor();
+    m_editorView = ImageEditorView::create(view()->bounds(), image);
+    m_editorView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    std::weak_ptr<ImagePickerController> weakSelf = sharedAs<ImagePickerController>();
+    m_editorView->setCancelAction([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        // Back to where the picture came from: the live camera, or the library again.
+        self->closeEditor();
+        if (self->m_cameraView)
+            self->m_cameraView->startPreview();
+        else
+            self->runSource();
+    });
+    m_editorView->setChooseAction([weakSelf, image](ImagePtr edited) {
+        if (auto self = weakSelf.lock())
+            self->finishPicking({image, edited});
+    });
+    view()->addSubview(m_editorView);
+}
+
+void ImagePickerController::closeEditor()
+{
+    if (!m_editorView)
+        return;
+    m_editorView->removeFromSuperview();
+    m_editorView.reset();
 }
 
 void ImagePickerController::finishPicking(const ImagePickerInfo& info)

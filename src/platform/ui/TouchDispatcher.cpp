@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -118,6 +119,19 @@ void TouchDispatcher::wheel(QWheelEvent& event)
                                         : Point{-double(pixels.x()), -double(pixels.y())};
     for (View* v = m_window.hitTest(location); v; v = v->superview()) {
         if (v->scrollWheel(delta))
+            break;
+    }
+    event.accept();
+}
+
+void TouchDispatcher::nativeGesture(QNativeGestureEvent& event)
+{
+    // Only the trackpad's pinch has a meaning here; its value is the change of scale.
+    if (event.gestureType() != Qt::ZoomNativeGesture)
+        return;
+    const Point location = pointOf(event.position());
+    for (View* v = m_window.hitTest(location); v; v = v->superview()) {
+        if (v->magnify(1.0 + event.value(), location))
             break;
     }
     event.accept();

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QMouseEvent;
+class QNativeGestureEvent;
 class QWheelEvent;
 class QWidget;
 
@@ -36,6 +37,7 @@ public:
     void mouseMoved(QMouseEvent& event);
     void mouseReleased(QMouseEvent& event);
     void wheel(QWheelEvent& event);
+    void nativeGesture(QNativeGestureEvent& event);
 
     bool isTracking() const { return m_touch.has_value(); }
     // Ends a tracked touch as cancelled (the window went away).

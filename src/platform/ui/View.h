@@ -127,6 +127,9 @@ public:
     virtual bool pointInside(const Point& point) const;
     // Desktop wheel scrolling, offered from the hit view up; true when taken.
     virtual bool scrollWheel(const Point& delta);
+    // A pinch on the trackpad (`factor` above 1 spreads the fingers) at a point in window
+    // coordinates, offered from the hit view up; true when taken.
+    virtual bool magnify(double factor, const Point& location);
 
     // Gesture recognisers attached to this view see touches that begin in it or its subviews.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);

@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -44,5 +45,14 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) { m_window.touchDispatcher
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { m_window.touchDispatcher().mouseReleased(*event); }
 
 void WindowWidget::wheelEvent(QWheelEvent* event) { m_window.touchDispatcher().wheel(*event); }
+
+bool WindowWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        m_window.touchDispatcher().nativeGesture(*static_cast<QNativeGestureEvent*>(event));
+        return true;
+    }
+    return ViewWidget::event(event);
+}
 
 } // namespace ui

@@ -1,0 +1,68 @@
+#include "platform/ui/ImageEditorView.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageCropView.h"
+#include "platform/ui/Label.h"
+
+namespace ui {
+
+ImageEditorView::ImageEditorView(const Rect& frame, ImagePtr image)
+    : View(frame)
+{
+    setBackgroundColor(Color::black());
+    m_cropView = std::make_shared<ImageCropView>(bounds(), std::move(image));
+    addSubview(m_cropView);
+
+    m_bar = View::create();
+    m_bar->setBackgroundColor(Color::fromRgb(0, 0, 0, 0.6));
+    addSubview(m_bar);
+    m_cancelButton = barButton(QStringLiteral("取消"));
+    m_chooseButton = barButton(QStringLiteral("选取"));
+    // The answer may remove this editor: the action runs from a copy, and nothing of the editor
+    // is touched after it.
+    m_cancelButton->addTarget(
+        this,
+        [this](Control&) {
+            const auto action = m_cancelAction;
+            if (action)
+                action();
+        },
+        ControlEvent::TouchUpInside);
+    m_chooseButton->addTarget(
+        this,
+        [this](Control&) {
+            const auto action = m_chooseAction;
+            if (action)
+                action(m_cropView->croppedImage());
+        },
+        ControlEvent::TouchUpInside);
+    layoutSubviews();
+}
+
+std::shared_ptr<ImageEditorView> ImageEditorView::create(const Rect& frame, ImagePtr image)
+{
+    return std::make_shared<ImageEditorView>(frame, std::move(image));
+}
+
+std::shared_ptr<Button> ImageEditorView::barButton(const QString& title)
+{
+    auto button = Button::create(ButtonType::Custom);
+    button->setTitle(title);
+    button->setTitleColor(Color::white());
+    button->titleLabel()->setFont(Font::systemFontOfSize(17));
+    m_bar->addSubview(button);
+    return button;
+}
+
+void ImageEditorView::layoutSubviews()
+{
+    View::layoutSubviews();
+    const Rect b = bounds();
+    m_cropView->setFrame(b);
+    m_bar->setFrame(Rect(0, b.height() - kBarHeight, b.width(), kBarHeight));
+    m_cancelButton->setFrame(Rect(8, 0, 80, kBarHeight));
+    m_chooseButton->setFrame(Rect(b.width() - 88, 0, 80, kBarHeight));
+}
+
+} // namespace ui
