@@ -28,6 +28,7 @@
 #include "util/compressImage.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QFileDialog>
 #include <QMediaDevices>
 #include <QNativeGestureEvent>
@@ -319,7 +320,7 @@ private slots:
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openFileDialog()));
         dialog->selectFile(file);
-        dialog->accept();
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
 
         auto picker = std::dynamic_pointer_cast<ImagePickerController>(m_shell->presentedViewController());
         QVERIFY(picker);
