@@ -28,6 +28,7 @@
 #include "util/compressImage.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QFileDialog>
 #include <QMediaDevices>
 #include <QNativeGestureEvent>
@@ -224,7 +225,7 @@ private slots:
         if (!camera)
             return;
 
-        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(1)));
+        QVERIFY(tapSheetButton(*sheet, "拍照"));
         Clock::advance(1);
         auto picker = std::dynamic_pointer_cast<ImagePickerController>(m_shell->presentedViewController());
         QVERIFY(picker);
@@ -314,12 +315,12 @@ private slots:
         openPage();
         auto sheet = tapAvatar();
         QVERIFY(sheet);
-        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(1)));
+        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
         Clock::advance(1);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openFileDialog()));
         dialog->selectFile(file);
-        dialog->accept();
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
 
         auto picker = std::dynamic_pointer_cast<ImagePickerController>(m_shell->presentedViewController());
         QVERIFY(picker);
@@ -390,7 +391,7 @@ private slots:
         });
         auto sheet = tapAvatar();
         QVERIFY(sheet);
-        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(1)));
+        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
         Clock::advance(1);
         QTRY_COMPARE((*m_backend)->requestsTo(kAvatarPath + m_token).size(), 1);
         waitForReplies();
@@ -495,6 +496,15 @@ private:
             return nullptr;
         Clock::advance(1);
         return std::dynamic_pointer_cast<ui::AlertController>(m_shell->presentedViewController());
+    }
+
+    static bool tapSheetButton(const ui::AlertController& sheet, const QString& title)
+    {
+        for (int i = 0; i < int(sheet.actions().size()); ++i) {
+            if (sheet.actions()[i]->title() == title)
+                return TouchDriver::tap(*sheet.buttonForActionAtIndex(i));
+        }
+        return false;
     }
 
     void waitForReplies()
