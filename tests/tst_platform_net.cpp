@@ -297,18 +297,18 @@ private slots:
                                        outcome.success(), outcome.failure());
         QTRY_COMPARE(outcome.calls(), 1);
         QCOMPARE(outcome.successes, 1);
-        const QString all = log.lines().join('\n');
-        QVERIFY2(!all.contains("13800138000") && !all.contains("13912345678"), qPrintable(all));
-        QVERIFY2(all.contains("phone=138****8000"), qPrintable(all));
         const QStringList replies = log.lines().filter(QRegularExpression("^reply 200 "));
         QCOMPARE(replies.size(), 1);
         const QString logged = replies[0].section(' ', 3);
-        if (expected.contains('*') && expected.startsWith('<')) {
+        if (expected.startsWith('<'))
             QVERIFY2(QRegularExpression("^<\\d+ bytes of image/jpeg>$").match(logged).hasMatch(), qPrintable(logged));
-        } else {
+        else
             QCOMPARE(logged, expected);
-        }
         QVERIFY(!logged.contains(QChar::ReplacementCharacter));
+        // The number sent in the URL is masked in the request line too.
+        const QString all = log.lines().join('\n');
+        QVERIFY2(!all.contains("13800138000") && !all.contains("13912345678"), qPrintable(all));
+        QVERIFY2(all.contains("phone=138****8000"), qPrintable(all));
     }
 
     // --- image loader ---------------------------------------------------------------------
