@@ -9,6 +9,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/http/UrlConnection.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -192,6 +194,122 @@ private slots:
         QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
         QCOMPARE(reply.calls, 0);
         QVERIFY(!log.contains("data = "));
+    }
+
+    void cutShortReplyNeverCallsBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("closed mid-body, POST") << "closed post";
+        QTest::newRow("closed mid-body, GET") << "closed get";
+        QTest::newRow("timed out mid-body") << "stalled";
+    }
+
+    void cutShortReplyNeverCallsBack()
+    {
+        QFETCH(QString, kind);
+        backend::Fault fault;
+        fault.body = R"({"status":1,"msg":"成功","data":{"userID":"1","userName":"半截"}})";
+        fault.cutMidBody = kind != "stalled";
+        fault.stallMidBody = kind == "stalled";
+        (*m_backend)->setFault(kind == "closed post" ? "/user/v1/login" : "/app/getVersion", fault);
+        platform::LogCapture log;
+        Reply reply;
+        QByteArray blockData;
+        int blockCalls = 0;
+        if (kind == "closed post") {
+            Login_RegisterAPI::appLoginByDic({{"phone", "1"}}, reply.callback());
+        } else if (kind == "closed get") {
+            Login_RegisterAPI::appGetVersonInfoByDic({}, reply.callback());
+        } else {
+            // The request object as the REST client makes it, with a time-out short enough to
+            // wait for.
+            auto request = httpRequest::requestWithURL(
+                QUrl(platform::Config::serviceBaseUrl() + "appservice/app/getVersion"));
+            request->setTimeoutInterval(0.3);
+            request->startAsynrc();
+            request->setBlock([&](const QByteArray& data) {
+                ++blockCalls;
+                blockData = data;
+            });
+        }
+        QTRY_VERIFY(log.contains("出错信息 = "));
+        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+        QCOMPARE(reply.calls, 0);
+        QCOMPARE(blockCalls, 0);
+        QVERIFY(!log.contains("data = "));
+    }
+
+    void loggedReplyIsWhatTheCallbackGets()
+    {
+        backend::Fault fault;
+        fault.body = R"({"status":1,"msg":null,"data":{"userName" : null,"note":"a:null b"}})";
+        (*m_backend)->setFault("/user/v1/login", fault);
+        platform::LogCapture log;
+        Reply reply;
+        Login_RegisterAPI::appLoginByDic({{"phone", "1"}}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        const QStringList lines = log.lines().filter("data = ");
+        QCOMPARE(lines.size(), 1);
+        const QVariant logged = platform::json::parse(lines[0].mid(7).toUtf8());
+        QCOMPARE(logged, reply.value);
+        QCOMPARE(logged.toMap().value("msg"), QVariant(QString("")));
+        QCOMPARE(logged.toMap().value("data").toMap().value("note"), QVariant(QString("a:null b")));
+    }
+
+    void loggedRepliesAreBoundedAndReadable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // the logged text after "data = "; "*" ends a prefix
+
+        const QByteArray many(2 * 1024 * 1024, 'x');
+        // The opening of the reply, up to the text of its "msg".
+        const QByteArray open = "{\"msg\":\"";
+        const QByteArray close = "\"}";
+        QTest::newRow("two megabytes") << QByteArray(open + many + close) << QString(open + QString(492, 'x') + "...");
+        const QString north = QString(600, QChar(0x5317)); // 北
+        QTest::newRow("Chinese, cut") << QString(open + north + close).toUtf8() << QString(open + north.left(492) + "...");
+        QTest::newRow("Chinese, whole") << QByteArray(R"({"msg":"北京"})") << QString(R"({"msg":"北京"})");
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPG");
+        QTest::newRow("picture") << picture
+                                 << QString("<%1 bytes of application/json>").arg(picture.size());
+    }
+
+    void loggedRepliesAreBoundedAndReadable()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        backend::Fault fault;
+        fault.body = body;
+        (*m_backend)->setFault("/app/getVersion", fault);
+        platform::LogCapture log;
+        Reply reply;
+        Login_RegisterAPI::appGetVersonInfoByDic({}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        const QStringList lines = log.lines().filter("data = ");
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], "data = " + expected);
+    }
+
+    void phoneNumbersAreMasked()
+    {
+        halverntest::signIn({{"userID", "1"}, {"userToken", "tok-1"}, {"userPhone", "13800138000"}});
+        backend::Fault fault;
+        fault.body = R"({"status":0,"msg":"13912345678 已注册","data":{"userPhone":"13800138000","phone":"+86 13700001111"}})";
+        (*m_backend)->setFault("/user/v1/register", fault);
+        platform::LogCapture log;
+        Reply reply;
+        Login_RegisterAPI::appRegisterByDic({{"phone", "13800138000"}}, reply.callback());
+        QTRY_COMPARE(reply.calls, 1);
+        const QString logged = log.lines().join('\n');
+        QVERIFY2(logged.contains("139****5678 已注册"), qPrintable(logged));
+        QVERIFY2(logged.contains(R"("userPhone":"138****8000")"), qPrintable(logged));
+        for (const char* digits : {"13912345678", "13800138000", "13700001111", "00138", "0000111"})
+            QVERIFY2(!logged.contains(digits), qPrintable(logged));
+        // The callback still gets the numbers as they are.
+        QCOMPARE(reply.value.toMap().value("data").toMap().value("userPhone").toString(), QString("13800138000"));
     }
 
     void tokenNeverReachesTheLog()

@@ -163,14 +163,22 @@ private slots:
         QTest::addColumn<int>("faultStatus"); // 0: no fault
         QTest::addColumn<QByteArray>("faultBody");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("cut"); // "closed" or "stalled" after half the body
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("code"); // of the failure
 
-        QTest::newRow("200") << 0 << QByteArray() << false << true << 200;
-        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>not json") << false << true << 200;
-        QTest::newRow("500") << 500 << QByteArray() << false << false << 500;
-        QTest::newRow("404 with a body") << 404 << QByteArray("{\"status\":1}") << false << false << 404;
-        QTest::newRow("refused") << 0 << QByteArray() << true << false << 0;
+        const QByteArray json = R"({"status":"1","data":{"services":[],"servicesTotal":0}})";
+        QTest::newRow("200") << 0 << QByteArray() << false << QString() << true << 200 << 0;
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html>not json") << false << QString() << true << 200 << 0;
+        QTest::newRow("500") << 500 << QByteArray() << false << QString() << false << 500 << 500;
+        QTest::newRow("404 with a body") << 404 << QByteArray("{\"status\":1}") << false << QString() << false << 404 << 404;
+        QTest::newRow("refused") << 0 << QByteArray() << true << QString() << false << 0
+                                 << int(QNetworkReply::ConnectionRefusedError);
+        QTest::newRow("closed mid-body") << 200 << json << false << "closed" << false << 200
+                                         << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("timed out mid-body") << 200 << json << false << "stalled" << false << 200
+                                            << int(QNetworkReply::OperationCanceledError);
     }
 
     void replyReachesExactlyOneCallback()
@@ -178,12 +186,18 @@ private slots:
         QFETCH(int, faultStatus);
         QFETCH(QByteArray, faultBody);
         QFETCH(bool, refused);
+        QFETCH(QString, cut);
         QFETCH(bool, succeeds);
         QFETCH(int, httpStatus);
+        QFETCH(int, code);
 
         const QString path = QStringLiteral("appservice/appArticle/v1/indexAdver");
-        if (faultStatus)
-            (*m_backend)->setFault(path, backend::Fault{faultStatus, 0, false, false, faultBody});
+        if (faultStatus) {
+            backend::Fault fault{faultStatus, 0, false, false, faultBody};
+            fault.cutMidBody = cut == "closed";
+            fault.stallMidBody = cut == "stalled";
+            (*m_backend)->setFault(path, fault);
+        }
         const QString base = refused ? QStringLiteral("http://127.0.0.1:%1/").arg(refusedPort())
                                      : (*m_backend)->baseUrl();
         Outcome outcome;
@@ -192,6 +206,8 @@ private slots:
             // Nobody holds the client or its task: the request keeps them alive.
             auto made = SessionClient::manager();
             client = made;
+            if (cut == "stalled")
+                made->setTimeoutInterval(0.3);
             made->GET(base + path, {{"pageSize", "10"}}, {}, outcome.success(), outcome.failure());
         }
         QVERIFY(!client.expired());
@@ -208,10 +224,7 @@ private slots:
                 QVERIFY(outcome.body.startsWith("{"));
         } else {
             QCOMPARE(outcome.error.httpStatus, httpStatus);
-            if (refused)
-                QCOMPARE(outcome.error.code, int(QNetworkReply::ConnectionRefusedError));
-            else
-                QCOMPARE(outcome.error.code, httpStatus);
+            QCOMPARE(outcome.error.code, code);
         }
     }
 
@@ -247,6 +260,55 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("content=hi")));
         QVERIFY(!log.contains(QStringLiteral("tok-secret-1")));
         QVERIFY(!log.contains(QStringLiteral("pw-secret-2")));
+    }
+
+    void loggedRepliesAreBoundedReadableAndMasked_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("faultBody"); // empty: the route's own reply
+        QTest::addColumn<QString>("expected");     // the logged reply after the URL
+
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QString manyEmoji;
+        for (int i = 0; i < 400; ++i)
+            manyEmoji += emoji;
+        QString cutEmoji = QStringLiteral("a");
+        for (int i = 0; i < 249; ++i)
+            cutEmoji += emoji;
+        QTest::newRow("cut between characters")
+            << "appservice/suggestion/v1/add" << QString("a" + manyEmoji).toUtf8() << cutEmoji + "...";
+        QTest::newRow("Chinese, whole") << "appservice/suggestion/v1/add" << QByteArray("北京") << "北京";
+        QTest::newRow("phone numbers") << "appservice/suggestion/v1/add"
+                                       << QByteArray(R"({"msg":"13912345678","phone":"13800138000"})")
+                                       << R"({"msg":"139****5678","phone":"138****8000"})";
+        QTest::newRow("picture") << "images/pictures/article-1.jpg" << QByteArray() << "<* bytes of image/jpeg>";
+    }
+
+    void loggedRepliesAreBoundedReadableAndMasked()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, faultBody);
+        QFETCH(QString, expected);
+        if (!faultBody.isEmpty())
+            (*m_backend)->setFault(path, backend::Fault{200, 0, false, false, faultBody});
+        platform::LogCapture log;
+        Outcome outcome;
+        SessionClient::manager()->GET((*m_backend)->baseUrl() + path, {{"phone", "13800138000"}}, {},
+                                       outcome.success(), outcome.failure());
+        QTRY_COMPARE(outcome.calls(), 1);
+        QCOMPARE(outcome.successes, 1);
+        const QStringList replies = log.lines().filter(QRegularExpression("^reply 200 "));
+        QCOMPARE(replies.size(), 1);
+        const QString logged = replies[0].section(' ', 3);
+        if (expected.startsWith('<'))
+            QVERIFY2(QRegularExpression("^<\\d+ bytes of image/jpeg>$").match(logged).hasMatch(), qPrintable(logged));
+        else
+            QCOMPARE(logged, expected);
+        QVERIFY(!logged.contains(QChar::ReplacementCharacter));
+        // The number sent in the URL is masked in the request line too.
+        const QString all = log.lines().join('\n');
+        QVERIFY2(!all.contains("13800138000") && !all.contains("13912345678"), qPrintable(all));
+        QVERIFY2(all.contains("phone=138****8000"), qPrintable(all));
     }
 
     // --- image loader ---------------------------------------------------------------------

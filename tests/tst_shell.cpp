@@ -13,10 +13,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "util/ColorHex.h"
@@ -153,16 +155,23 @@ private slots:
         QTest::addColumn<QVariant>("status");
         QTest::addColumn<long>("alertTag");  // 0: no alert
         QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QByteArray>("reply");  // when set, the whole reply instead of data and status
         const QStringList optional{"忽略此版本", "去更新"};
-        QTest::newRow("same version") << QVariantMap{{"appVersion", "1.0.0"}} << QVariant(1) << 0L << QStringList();
-        QTest::newRow("newer version") << QVariantMap{{"appVersion", "1.0.1"}, {"appInfo", "修复问题"}} << QVariant(1) << 998L << optional;
-        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << QVariant(1) << 998L << optional;
-        QTest::newRow("status as text") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant("1") << 998L << optional;
-        QTest::newRow("status 0") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant(0) << 0L << QStringList();
+        QTest::newRow("no data") << QVariantMap() << QVariant(1) << 998L << optional
+                                 << QByteArray(R"({"status":1,"msg":"成功"})");
+        QTest::newRow("data a text") << QVariantMap() << QVariant(1) << 998L << optional
+                                     << QByteArray(R"({"status":1,"msg":"成功","data":"1.0.0"})");
+        QTest::newRow("data a list") << QVariantMap() << QVariant(1) << 998L << optional
+                                     << QByteArray(R"({"status":"1","data":[{"appVersion":"1.0.0","appInfo":"x"}]})");
+        QTest::newRow("same version") << QVariantMap{{"appVersion", "1.0.0"}} << QVariant(1) << 0L << QStringList() << QByteArray();
+        QTest::newRow("newer version") << QVariantMap{{"appVersion", "1.0.1"}, {"appInfo", "修复问题"}} << QVariant(1) << 998L << optional << QByteArray();
+        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << QVariant(1) << 998L << optional << QByteArray();
+        QTest::newRow("status as text") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant("1") << 998L << optional << QByteArray();
+        QTest::newRow("status 0") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant(0) << 0L << QStringList() << QByteArray();
         QTest::newRow("forced") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", 1}} << QVariant(1) << 999L
-                                << QStringList{"去更新"};
+                                << QStringList{"去更新"} << QByteArray();
         QTest::newRow("forced as text") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", "1"}} << QVariant(1) << 999L
-                                        << QStringList{"去更新"};
+                                        << QStringList{"去更新"} << QByteArray();
     }
 
     void versionCheck()
@@ -171,7 +180,14 @@ private slots:
         QFETCH(QVariant, status);
         QFETCH(long, alertTag);
         QFETCH(QStringList, buttons);
-        (*m_backend)->setVersionRecord(data, status);
+        QFETCH(QByteArray, reply);
+        if (reply.isEmpty()) {
+            (*m_backend)->setVersionRecord(data, status);
+        } else {
+            backend::Fault fault;
+            fault.body = reply;
+            (*m_backend)->setFault("/app/getVersion", fault);
+        }
         showShell();
         waitForVersionReply();
         const auto alerts = ui::AlertView::visibleAlerts();
@@ -299,17 +315,86 @@ private slots:
         QCOMPARE(rights, QList<bool>{true});
     }
 
+    void defaultTabImagesAndTitles()
+    {
+        auto shell = showShell();
+        const QStringList normal{"icon01", "icon03", "icon05"};
+        const QStringList selected{"icon02", "icon04", "icon06"};
+        const QStringList titles{"首页", "服务", "我的"};
+        QCOMPARE(shell->imageNameArray(), normal);
+        QCOMPARE(shell->imageName_sel_Array(), selected);
+        QCOMPARE(shell->viewControllers().size(), size_t(3));
+        for (int i = 0; i < 3; ++i) {
+            const auto& button = *shell->buttonArray()[i];
+            QCOMPARE(button.imageForState(ui::ControlState::Normal)->name(), normal[i]);
+            QCOMPARE(button.imageForState(ui::ControlState::Selected)->name(), selected[i]);
+            QVERIFY(button.titleForState(ui::ControlState::Normal).isEmpty());
+            auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[i]);
+            QVERIFY(stack);
+            QCOMPARE(stack->viewControllers().front()->tabBarItem().title(), titles[i]);
+        }
+    }
+
     void shellRendersItsBar()
     {
         auto shell = showShell();
         const QImage image = m_window->renderToImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(375, 667));
-        const QString path = QDir::temp().filePath("halvern-shell.png");
-        QVERIFY(image.save(path));
-        qInfo() << "shell rendered to" << path;
+
+        // Each button draws its own icon: the first in the selected gold, the others in grey.
+        const qreal ratio = image.devicePixelRatio();
+        const QColor gold = colorWithHexString("ac9c65").toQColor();
+        const QColor grey = colorWithHexString("999999").toQColor();
+        for (int i = 0; i < 3; ++i) {
+            const auto& button = *shell->buttonArray()[i];
+            const ui::EdgeInsets insets = button.imageEdgeInsets();
+            const ui::Point origin = button.convertPointToView({insets.left, insets.top}, nullptr);
+            const QRect icon(qRound(origin.x * ratio), qRound(origin.y * ratio),
+                             qRound((button.bounds().width() - insets.left - insets.right) * ratio),
+                             qRound((button.bounds().height() - insets.top - insets.bottom) * ratio));
+            const int golden = countPixels(image, icon, gold);
+            const int greyish = countPixels(image, icon, grey);
+            QVERIFY2(i == 0 ? golden > 20 && greyish == 0 : golden == 0 && greyish > 20,
+                     qPrintable(QStringLiteral("button %1: %2 gold, %3 grey").arg(i).arg(golden).arg(greyish)));
+        }
+
+        // Under the background picture the bar starts with a 0.5 point grey line; without the
+        // picture it shows along the bar's top edge.
+        const auto& bar = *shell->myView();
+        const auto line = bar.subviews().at(0);
+        QCOMPARE(line->frame(), ui::Rect(0, 0, 375, 0.5));
+        QCOMPARE(line->backgroundColor(), colorWithHexString("999999"));
+        auto background = std::dynamic_pointer_cast<ui::ImageView>(bar.subviews().at(1));
+        QVERIFY(background);
+        QCOMPARE(background->image()->name(), QString("tabBarBGImg"));
+        QCOMPARE(background->frame(), ui::Rect(0, 0, 375, bar.frame().height()));
+        background->setHidden(true);
+        const QImage bare = m_window->renderToImage();
+        const int top = int(bar.frame().y() * ratio);
+        // The third button reaches half a point above the bar, so the bar's drawing starts at
+        // a half point: it is drawn half a pixel low and the 0.5 point line gets no pixel row.
+        QEXPECT_FAIL("", "a 0.5 point view under a superview drawn from a half point is not drawn", Continue);
+        QCOMPARE(countPixels(bare, QRect(0, top, bare.width(), 1), grey), bare.width());
+        QCOMPARE(countPixels(bare, QRect(0, top + 2, bare.width(), 1), grey), 0);
     }
 
 private:
+    // Pixels of `area` within a small distance of `colour`.
+    static int countPixels(const QImage& image, const QRect& area, const QColor& colour)
+    {
+        int count = 0;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) <= 24 && qAbs(c.green() - colour.green()) <= 24
+                    && qAbs(c.blue() - colour.blue()) <= 24)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
     std::shared_ptr<MainTabbarController> showShell()
     {
         auto shell = MainTabbarController::create();

@@ -13,8 +13,10 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/http/UrlConnection.h"
+#include "platform/kit/WebViewProgress.h"
 #include "platform/kit/WebViewProgressView.h"
 #include "platform/services/MessagingClient.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -30,6 +32,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using halverntest::AppSandbox;
@@ -136,6 +139,10 @@ private slots:
     void shareRequest_data();
     void shareRequest();
     void thumbnailDownloadDoesNotBlock();
+    void thumbnailThatIsNoPicture_data();
+    void thumbnailThatIsNoPicture();
+    void itemTextThatIsNoUrlLoadsNothing_data();
+    void itemTextThatIsNoUrlLoadsNothing();
     void sheetComesAndGoes_data();
     void sheetComesAndGoes();
     void givenUpSwipeBack_data();
@@ -379,9 +386,17 @@ void tst_WebScreens::backItemWalksHistoryThenPops()
     // The tracker's end of the load reached the bar view.
     QCOMPARE(progress->progress(), 1.0);
 
+    // A page reached by a link starts the bar afresh: back from the full bar to the first
+    // step, then up to the end again, never back down within the load.
+    QList<double> shown;
+    page.share->webViewProgress()->setProgressBlock([&](double) { shown << progress->progress(); });
     webView.evaluateJavaScript(QStringLiteral("document.getElementById('more').click()"));
     waitForPage(webView, moreTitle(kind));
     QVERIFY(webView.canGoBack());
+    QTRY_COMPARE(shown.isEmpty() ? 0.0 : shown.last(), 1.0);
+    QCOMPARE(shown.first(), kit::WebViewProgress::InitialProgressValue);
+    QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
+    page.share->webViewProgress()->setProgressBlock({});
 
     tapBarItem(bar->leftItemView());
     QTRY_VERIFY_WITH_TIMEOUT(!webView.isLoading() && webView.url() == QUrl(pageUrl(kind)) && webView.documentTitle() == title,
@@ -486,6 +501,70 @@ void tst_WebScreens::thumbnailDownloadDoesNotBlock()
 
     QTRY_COMPARE(MessagingClient::shared().sentRequests().size(), 1);
     QVERIFY(!MessagingClient::shared().sentRequests().first().message.thumbData.isEmpty());
+}
+
+void tst_WebScreens::thumbnailThatIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    addKindRows("page instead of a picture", [](QTestData&) {});
+}
+
+void tst_WebScreens::thumbnailThatIsNoPicture()
+{
+    QFETCH(QString, kind);
+    // The thumbnail address answers 200, but with a page instead of a picture.
+    backend::Fault notAPicture;
+    notAPicture.body = "<html><body>not a picture</body></html>";
+    m_backend->server().setFault("_80x80.jpg", notAPicture);
+    hangPage(kind);
+    const Page page = push(kind, {pageUrl(kind), "标题", "简介", platform::Config::imageBaseUrl() + "pictures/article-1.jpg"});
+    tapBarItem(m_navigation->navigationBar()->rightItemView());
+    QVERIFY(ui::TouchDriver::tap(*page.share->shareSheet()->FriendsBut()));
+
+    QTRY_COMPARE(MessagingClient::shared().sentRequests().size(), 1);
+    const SendMessageRequest sent = MessagingClient::shared().sentRequests().first();
+    QCOMPARE(m_backend->server().requestsTo("pictures/article-1.jpg_80x80.jpg").size(), 1);
+    QVERIFY(sent.message.thumbData.isEmpty());
+    QCOMPARE(sent.message.title, QStringLiteral("标题"));
+    QCOMPARE(sent.message.mediaObject.webpageUrl, pageUrl(kind) + "?share=1");
+}
+
+void tst_WebScreens::itemTextThatIsNoUrlLoadsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("itemUrl");
+    addKindRows("bad host", [](QTestData& row) { row << "http://[::1/pages/1.html"; });
+    addKindRows("empty", [](QTestData& row) { row << ""; });
+    addKindRows("words", [](QTestData& row) { row << "不是 网址"; });
+}
+
+void tst_WebScreens::itemTextThatIsNoUrlLoadsNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, itemUrl);
+    halverntest::signIn({{"userID", "7"}, {"userPhone", "13800138000"}});
+    const Page page = push(kind, {itemUrl, "标题", "简介", ""});
+    web::WebView& webView = *page.webView();
+    QVERIFY(!webView.isLoading());
+    QVERIFY(webView.url().isEmpty());
+    QCOMPARE(page.share->webViewProgressView()->progress(), 0.0);
+    QVERIFY(ui::AlertView::visibleAlerts().empty());
+
+    // The share still goes out: it is made from the item alone.
+    tapBarItem(m_navigation->navigationBar()->rightItemView());
+    QVERIFY(ui::TouchDriver::tap(*page.share->shareSheet()->FriendsBut()));
+    QTRY_COMPARE(MessagingClient::shared().sentRequests().size(), 1);
+    QCOMPARE(MessagingClient::shared().sentRequests().first().message.mediaObject.webpageUrl, itemUrl + "?share=1");
+    QVERIFY(!webView.isLoading());
+    QVERIFY(webView.url().isEmpty());
+    QVERIFY(m_backend->server().requests().isEmpty());
+
+    // Back from the messaging application, the back item has no page history to walk: it
+    // pops the screen.
+    activate();
+    tapBarItem(m_navigation->navigationBar()->leftItemView());
+    platform::Clock::advance(1);
+    QCOMPARE(m_navigation->viewControllers().size(), size_t(1));
 }
 
 void tst_WebScreens::sheetComesAndGoes_data()

@@ -15,6 +15,8 @@ struct Fault {
     bool noAnswer = false;       // never answer; the connection stays open
     QByteArray body;             // when non-empty, sent verbatim instead of the real reply
     int times = 0;               // 0: every matching request; N: only the next N of them
+    bool cutMidBody = false;     // headers and half the body, then the connection closes
+    bool stallMidBody = false;   // headers and half the body, then nothing more; the connection stays open
 };
 
 } // namespace backend

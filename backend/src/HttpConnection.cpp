@@ -43,6 +43,18 @@ void HttpConnection::respond(const HttpResponse& response)
     QTimer::singleShot(0, this, &HttpConnection::readRequests);
 }
 
+void HttpConnection::respondCut(const HttpResponse& response, bool thenClose)
+{
+    if (!m_awaitingAnswer || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_awaitingAnswer = false;
+    m_closing = true;  // reads nothing more
+    const QByteArray whole = response.serialize(m_keepAlive);
+    m_socket->write(whole.left(whole.size() - response.body.size() + response.body.size() / 2));
+    if (thenClose)
+        m_socket->disconnectFromHost();
+}
+
 void HttpConnection::readRequests()
 {
     if (m_closing)

@@ -23,6 +23,9 @@ public:
     // Answers the request last handed out; then reads the next one, if any.
     void respond(const HttpResponse& response);
     bool isAwaitingAnswer() const { return m_awaitingAnswer; }
+    // Writes the answer's head and half its body and nothing more: then closes the connection,
+    // or leaves it open and silent until the client gives up.
+    void respondCut(const HttpResponse& response, bool thenClose);
 
 signals:
     void requestReady(backend::HttpConnection* connection, const backend::RecordedRequest& request);

@@ -132,7 +132,10 @@ void Server::handle(HttpConnection* connection, const RecordedRequest& request)
     const int delay = fault ? qMax(0, fault->delayMs) : 0;
     // Always from the event loop, so that no answer is written inside the read that brought it.
     QTimer::singleShot(delay, connection, [this, connection, request, fault] {
-        connection->respond(answer(request, fault));
+        if (fault && (fault->cutMidBody || fault->stallMidBody))
+            connection->respondCut(answer(request, fault), fault->cutMidBody);
+        else
+            connection->respond(answer(request, fault));
     });
 }
 

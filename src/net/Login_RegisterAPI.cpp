@@ -6,7 +6,6 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -40,13 +39,26 @@ QVariant withoutNulls(const QVariant& value)
     return value;
 }
 
-void handleReply(const QByteArray& data, const Login_RegisterAPI::Finished& finished)
+// Logs the reply as the callback receives it (after the null rewrite) and hands it on.
+void handleReply(const QByteArray& data, const QByteArray& contentType, const Login_RegisterAPI::Finished& finished)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(data);
-    qCInfo(lcNet).noquote() << QStringLiteral("data = %1").arg(platform::redactSecrets(text));
+    const QVariant reply = Login_RegisterAPI::parseReply(data);
+    const QString logged = reply.isValid()
+        ? platform::loggedBody(platform::json::serialize(reply), "application/json")
+        : platform::loggedBody(data, contentType);
+    qCInfo(lcNet).noquote() << QStringLiteral("data = %1").arg(logged);
     if (finished)
-        finished(Login_RegisterAPI::parseReply(data));
+        finished(reply);
+}
+
+// The completion block of a request: the block belongs to the request, which is alive
+// whenever it runs.
+httpRequest::Block completion(const std::shared_ptr<httpRequest>& request, Login_RegisterAPI::Finished finished)
+{
+    return [weak = std::weak_ptr<httpRequest>(request), finished = std::move(finished)](const QByteArray& data) {
+        const auto request = weak.lock();
+        handleReply(data, request ? request->responseContentType() : QByteArray(), finished);
+    };
 }
 
 void post(const QString& path, const QVariantMap& dic, Login_RegisterAPI::Finished finished)
@@ -75,7 +87,7 @@ void Login_RegisterAPI::startPOSTRequest(const QString& body, const QString& pat
     request->setHTTPBody(body.toUtf8());
     request->setValueForHTTPHeaderField("application/x-www-form-urlencoded; charset=utf-8", "Content-Type");
     request->startAsynrc();
-    request->setBlock([finished = std::move(finished)](const QByteArray& data) { handleReply(data, finished); });
+    request->setBlock(completion(request, std::move(finished)));
 }
 
 void Login_RegisterAPI::startPOSTRequests(const QString& url, Finished finished)
@@ -83,7 +95,7 @@ void Login_RegisterAPI::startPOSTRequests(const QString& url, Finished finished)
     auto request = httpRequest::requestWithURL(QUrl(url));
     request->setHTTPMethod("GET");
     request->startAsynrc();
-    request->setBlock([finished = std::move(finished)](const QByteArray& data) { handleReply(data, finished); });
+    request->setBlock(completion(request, std::move(finished)));
 }
 
 QVariant Login_RegisterAPI::parseReply(const QByteArray& data)

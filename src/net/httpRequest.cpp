@@ -28,6 +28,11 @@ void httpRequest::cancel()
     m_connection.reset();
 }
 
+void httpRequest::connectionDidReceiveResponse(platform::http::UrlConnection& connection, int)
+{
+    m_contentType = connection.contentType();
+}
+
 void httpRequest::connectionDidReceiveData(platform::http::UrlConnection&, const QByteArray& data)
 {
     m_data.append(data);

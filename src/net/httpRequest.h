@@ -19,6 +19,8 @@ public:
     static std::shared_ptr<httpRequest> create();
 
     QByteArray data() const { return m_data; }
+    // The reply's Content-Type; empty until a response arrived.
+    QByteArray responseContentType() const { return m_contentType; }
     std::shared_ptr<platform::http::UrlConnection> connection() const { return m_connection; }
     Block block() const { return m_block; }
     // May be set right after startAsynrc: the connection reports on a later turn of the loop.
@@ -27,6 +29,7 @@ public:
     void startAsynrc();
     void cancel();
 
+    void connectionDidReceiveResponse(platform::http::UrlConnection& connection, int httpStatus) override;
     void connectionDidReceiveData(platform::http::UrlConnection&, const QByteArray& data) override;
     void connectionDidFinishLoading(platform::http::UrlConnection&) override;
     void connectionDidFailWithError(platform::http::UrlConnection&,
@@ -36,6 +39,7 @@ private:
     httpRequest() = default;
 
     QByteArray m_data;
+    QByteArray m_contentType;
     std::shared_ptr<platform::http::UrlConnection> m_connection;
     Block m_block;
 };

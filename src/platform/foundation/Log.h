@@ -18,8 +18,14 @@ namespace platform {
 
 // Removes session tokens and passwords from a text before it reaches a log:
 // JSON members and form fields named like a secret, and the token path segments of the
-// user-record and avatar URLs.
+// user-record and avatar URLs. Phone numbers keep only their first three and last four digits
+// ("138****8000"): mobile numbers anywhere in the text, and any value of a phone field.
 QString redactSecrets(const QString& text);
+
+// How a reply body appears in a log: text is cut after maxCharacters characters (never inside
+// one) with "..." marking the cut, then redacted; a body that is not text (a picture, bytes
+// that are not UTF-8) is given as its size and content type, never as its bytes.
+QString loggedBody(const QByteArray& body, const QByteArray& contentType = {}, int maxCharacters = 500);
 
 // Records every message logged while it lives (and still lets them through), so tests can read
 // what the system wrote to the console.

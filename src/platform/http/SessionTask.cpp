@@ -4,21 +4,6 @@
 
 namespace platform::http {
 
-namespace {
-
-// Reply bodies are logged up to this many characters.
-constexpr int kLoggedBodyLength = 500;
-
-QString loggedBody(const QByteArray& body)
-{
-    QString text = QString::fromUtf8(body.left(kLoggedBodyLength * 4)).left(kLoggedBodyLength);
-    if (text.size() < body.size())
-        text += QStringLiteral("...");
-    return redactSecrets(text);
-}
-
-} // namespace
-
 SessionTask::SessionTask(std::shared_ptr<SessionClient> client, UrlRequest request, Progress progress,
                          Success success, Failure failure)
     : m_client(std::move(client))
@@ -56,7 +41,11 @@ bool SessionTask::isRunning() const
     return !m_done && connection && connection->isRunning();
 }
 
-void SessionTask::connectionDidReceiveResponse(UrlConnection&, int httpStatus) { m_status = httpStatus; }
+void SessionTask::connectionDidReceiveResponse(UrlConnection& connection, int httpStatus)
+{
+    m_status = httpStatus;
+    m_contentType = connection.contentType();
+}
 
 void SessionTask::connectionDidReceiveData(UrlConnection&, const QByteArray& data)
 {
@@ -78,7 +67,7 @@ void SessionTask::connectionDidFinishLoading(UrlConnection&)
         return fail(error);
     }
     qCInfo(lcNet).noquote() << "reply" << m_status << redactSecrets(m_request.url().toString())
-                            << loggedBody(m_body);
+                            << loggedBody(m_body, m_contentType);
     // The task stays alive through its callback even if the connection lets go of it there.
     auto self = shared_from_this();
     auto client = m_client;

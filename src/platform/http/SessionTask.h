@@ -50,6 +50,7 @@ private:
     Failure m_failure;
     std::weak_ptr<UrlConnection> m_connection;
     QByteArray m_body;
+    QByteArray m_contentType;
     int m_status = 0;
     bool m_done = false;
 };

@@ -20,6 +20,14 @@ std::set<std::shared_ptr<UrlConnection>>& running()
     return set;
 }
 
+// Errors of the transfer itself, as opposed to those that only restate an HTTP status: the
+// connection closed, timed out or was garbled before the whole body arrived.
+bool transferBroke(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
 } // namespace
 
 std::shared_ptr<UrlConnection> UrlConnection::start(const UrlRequest& request,
@@ -83,9 +91,11 @@ void UrlConnection::onReadyRead()
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!m_responded && status != 0) {
         m_responded = true;
+        m_contentType = m_reply->rawHeader("Content-Type");
         deliver([this, status] { m_delegate->connectionDidReceiveResponse(*this, status); });
     }
-    const QByteArray bytes = m_reply->readAll();
+    // An aborted reply (a time-out) is closed and has nothing more to read.
+    const QByteArray bytes = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
     if (!bytes.isEmpty())
         deliver([this, bytes] { m_delegate->connectionDidReceiveData(*this, bytes); });
 }
@@ -102,12 +112,16 @@ void UrlConnection::onFinished()
     reply->disconnect(this);
     reply->deleteLater();
 
-    // Any HTTP response counts as a finished load; only a transfer that got none has failed.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    // A whole HTTP response, whatever its status, is a finished load. A transfer that got no
+    // response, or lost its connection or timed out before the body was complete, has failed:
+    // the bytes received so far are not the reply.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !transferBroke(reply->error())) {
         deliver([this] { m_delegate->connectionDidFinishLoading(*this); });
     } else {
         NetworkError error;
         error.code = int(reply->error());
+        error.httpStatus = status.toInt();
         error.description = reply->errorString();
         error.url = m_url;
         deliver([this, error] { m_delegate->connectionDidFailWithError(*this, error); });

@@ -37,6 +37,8 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
     QUrl url() const { return m_url; }
+    // The response's Content-Type header; empty until a response arrived.
+    QByteArray contentType() const { return m_contentType; }
 
     // Transfers still running (tests wait for zero).
     static int runningCount();
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<UrlConnectionDelegate> m_delegate;
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
+    QByteArray m_contentType;
     bool m_running = false;
     bool m_responded = false;
 };
