@@ -15,7 +15,7 @@ namespace platform::services {
 class CustomerChatScreen : public ui::ViewController {
 public:
     static inline const QString kTitle = QStringLiteral("在线客服");
-    static inline const QString kNotConnectedText = QStringLiteral("在线客服暂未接通，请稍后再试。");
+    static inline const QString kNotConnectedText = QStringLiteral("在线客服聊天服务在此未连接。");
     static inline const QString kBackTitle = QStringLiteral("返回");
 
     void viewDidLoad() override;
