@@ -109,6 +109,9 @@ private slots:
         QCOMPARE(wheel->numberOfRowsInComponent(0), long(provinces.size()));
         QCOMPARE(picker->CityAry(), QStringList({"北京市"}));
         QCOMPARE(wheel->numberOfRowsInComponent(1), 1L);
+        // A province's cities in the list's own order.
+        turn(*picker, 0, 2, false);
+        QCOMPARE(picker->CityAry(), QStringList({"深圳市", "广州市", "珠海市", "佛山市", "东莞市"}));
         auto row = std::dynamic_pointer_cast<ui::Label>(wheel->viewForRow(2, 0));
         QVERIFY(row);
         QCOMPARE(row->text(), QString("广东省"));
@@ -126,9 +129,10 @@ private slots:
         QTest::addColumn<QString>("province");
         QTest::addColumn<QString>("city");
         QTest::newRow("nothing turned") << 0 << 0 << false << "北京市" << "北京市";
-        QTest::newRow("province tapped") << 2 << 0 << false << "广东省" << "东莞市";
-        QTest::newRow("province and city tapped") << 2 << 2 << false << "广东省" << "广州市";
-        QTest::newRow("province dragged") << 3 << 1 << true << "浙江省" << "杭州市";
+        // Cities come in the list's own order, not sorted.
+        QTest::newRow("province tapped") << 2 << 0 << false << "广东省" << "深圳市";
+        QTest::newRow("province and city tapped") << 2 << 1 << false << "广东省" << "广州市";
+        QTest::newRow("province dragged") << 3 << 1 << true << "浙江省" << "宁波市";
     }
 
     void choosing()
@@ -202,7 +206,7 @@ private slots:
         turn(*picker, 0, 2, false);
         Clock::advance(1);
         const QImage image = m_window->renderToImage();
-        const QString path = QDir::temp().filePath("halvern-city-picker.png");
+        const QString path = QDir(m_sandbox->home()).filePath("city-picker.png");
         QVERIFY(image.save(path));
         qInfo() << "city picker rendered to" << path;
     }

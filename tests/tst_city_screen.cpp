@@ -53,6 +53,23 @@ private slots:
         QVERIFY((*m_backend)->requestsTo("/user/v1/updateCity").isEmpty());
     }
 
+    // Refused access to the location shows its message for 2 seconds; nothing is located.
+    void refusedAccessIsSaid()
+    {
+        LocationManager::setSimulatedLocation(Location{22.54, 114.06, 10});
+        LocationManager::setUserAnswer(LocationManager::AuthorizationStatus::Denied);
+        show();
+        QTRY_VERIFY(kit::TextOverlay::overlayFor(*m_screen->view()));
+        auto overlay = kit::TextOverlay::overlayFor(*m_screen->view());
+        QCOMPARE(overlay->labelText(), QString("定位出错,请稍后再试！"));
+        QCOMPARE(overlay->margin(), 10.0);
+        QCOMPARE(overlay->yOffset(), -20.0);
+        Clock::advance(2.5);
+        QVERIFY(!overlay->superview());
+        QVERIFY(m_screen->cityLabel()->text().isEmpty());
+        QVERIFY(Geocoder::requestedLocations().empty());
+    }
+
     void tapOpensThePickerAndKeepsTheChoice()
     {
         LocationManager::setLocationServicesEnabled(false);

@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -25,14 +26,21 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "util/ColorHex.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
-#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using halverntest::tapAlertButton;
+using halverntest::waitForReplies;
 using platform::Clock;
 using ui::TouchDriver;
 
@@ -213,11 +221,26 @@ private slots:
         QCOMPARE(description->frame(), ui::Rect(s * 20, s * 200, width - s * 40, s * 250));
         QVERIFY(!description->isUserInteractionEnabled());
         QCOMPARE(description->text().count('\n'), 1);
+        QCOMPARE(description->font(), ui::Font::systemFontOfSize(13));
+        QCOMPARE(description->textColor(), colorWithHexString("999999"));
+        QVERIFY(description->attributedText().paragraphStyle);
+        QCOMPARE(description->attributedText().paragraphStyle->lineSpacing, 8.0);
+        // Every line starts 8 points below the bottom of the line before (the layout rounds a
+        // line's height up to a whole point), within a paragraph and from one paragraph to the
+        // next alike.
+        const QList<QRectF> lines = laidOutLines(*description);
+        QVERIFY(lines.size() > 3);
+        const double pitch = lines[1].top() - lines[0].top();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].top() - lines[i - 1].top(), pitch);
+            const double gap = lines[i].top() - lines[i - 1].bottom();
+            QVERIFY2(gap >= 8 && gap < 9, qPrintable(QString::number(gap)));
+        }
         QCOMPARE(labels[1]->frame(), ui::Rect(width / 2 - s * 75, s * 530, s * 150, s * 20));
         QCOMPARE(labels[2]->frame(), ui::Rect(width / 2 - s * 75, s * 550, s * 150, s * 20));
         QVERIFY(!labels[1]->text().isEmpty() && !labels[2]->text().isEmpty());
         if (width == 375)
-            QVERIFY(m_window->renderToImage().save(QDir::temp().filePath("about-375-alone.png")));
+            QVERIFY(m_window->renderToImage().save(QDir(m_sandbox->home()).filePath("about-375-alone.png")));
     }
 
     // The configured page loads; a link loads in the page, going back is handed to the system.
@@ -246,14 +269,25 @@ private:
     template <typename Screen>
     std::shared_ptr<Screen> show()
     {
-        m_navigation = ui::NavigationController::create(ui::makeViewController<ui::ViewController>());
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_navigation);
-        m_window->makeKeyAndVisible();
+        m_navigation = halverntest::showStack(m_window);
         auto screen = ui::makeViewController<Screen>();
         m_navigation->pushViewController(screen, false);
         Clock::advance(1);
         return screen;
+    }
+
+    // The description's lines as laid out, in the document's coordinates.
+    static QList<QRectF> laidOutLines(ui::TextView& view)
+    {
+        QTextDocument* document = view.textEdit()->document();
+        document->documentLayout()->documentSize();
+        QList<QRectF> lines;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                lines.append(layout->lineAt(i).rect().translated(layout->position()));
+        }
+        return lines;
     }
 
     static bool type(ui::TextView& view, const QString& text)
@@ -278,21 +312,8 @@ private:
 
     static std::shared_ptr<ui::AlertView> confirmation(const std::shared_ptr<FeedBackVC>& feedback)
     {
-        if (!tapSend(feedback))
-            return nullptr;
-        const auto alerts = ui::AlertView::visibleAlerts();
-        return alerts.size() == 1 ? alerts.front() : nullptr;
+        return tapSend(feedback) ? halverntest::onlyVisibleAlert() : nullptr;
     }
-
-    static bool tapAlertButton(const std::shared_ptr<ui::AlertView>& alert, int index)
-    {
-        if (!alert || !alert->buttonAtIndex(index) || !TouchDriver::tap(*alert->buttonAtIndex(index)))
-            return false;
-        Clock::advance(1);
-        return ui::AlertView::visibleAlerts().empty();
-    }
-
-    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
 
     std::unique_ptr<AppSandbox> m_sandbox;
     std::unique_ptr<BackendFixture> m_backend;

@@ -7,6 +7,7 @@
 #include "personal/MyHouseTableViewCell.h"
 #include "personal/MyHouseViewController.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/TextOverlay.h"
 #include "platform/ui/Animator.h"
@@ -140,9 +141,10 @@ private slots:
         QTest::newRow("turned and confirmed")
             << false << QList<int>{0, 2, 1, 1} << true << "120" << QString()
             << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"}, {"bedroomQty", "3"}, {"livingroomQty", "2"}, {"area", "120"}};
+        // Cancel puts the turned wheel back where it was: the rows' counts are sent and saved.
         QTest::newRow("turned then cancelled")
             << true << QList<int>{2, 2} << false << "75" << QString()
-            << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "3"}, {"bathroomQty", "3"}, {"area", "75"}};
+            << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"}, {"area", "75"}};
     }
 
     void submit()
@@ -201,8 +203,57 @@ private slots:
         // (the back end keeps the area without surrounding blanks)
         QTRY_COMPARE(UserInfoManager::sharedManager().userInfo()->userHouseArea(), typed.trimmed());
         QCOMPARE(UserInfoManager::sharedManager().userInfo()->userBedroomQty(), sent["bedroom"].toString());
+        QCOMPARE(UserInfoManager::sharedManager().userInfo()->userBathroomQty(), sent["broom"].toString());
         QVERIFY(UserInfoManager::sharedManager().isLogin());
         QCOMPARE(m_navigation->viewControllers().size(), size_t(1));
+    }
+
+    // A turned wheel closed without "确定" is back where the panel opened it, also when the
+    // panel opens again.
+    void cancelPutsTheWheelsBack()
+    {
+        showHouse({{"userBedroomQty", "3"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}});
+        const auto& cells = m_house->cellArr();
+        auto picker = m_house->picker();
+        auto bar = m_house->buttonBackView();
+        QVERIFY(TouchDriver::tap(*cells[0]));
+        Clock::advance(0.5);
+        turnWheel(0, 4);
+        turnWheel(2, 2);
+        QVERIFY(TouchDriver::tap(*bar->subviews()[0]));
+        Clock::advance(0.5);
+        QCOMPARE(picker->selectedRowInComponent(0), 2L);
+        QCOMPARE(picker->selectedRowInComponent(2), 0L);
+        QVERIFY(!m_house->dic().contains("bedroomQty"));
+        QVERIFY(!m_house->dic().contains("bathroomQty"));
+        QCOMPARE(cells[2]->titleLabel()->text(), QString("1卫"));
+
+        // Confirmed turns stay; a later cancelled turn goes back to them.
+        QVERIFY(TouchDriver::tap(*cells[2]));
+        Clock::advance(0.5);
+        turnWheel(2, 1);
+        QVERIFY(TouchDriver::tap(*bar->subviews()[2]));
+        Clock::advance(0.5);
+        QVERIFY(TouchDriver::tap(*cells[2]));
+        Clock::advance(0.5);
+        turnWheel(2, 3);
+        QVERIFY(TouchDriver::tap(*bar->subviews()[0]));
+        Clock::advance(0.5);
+        QCOMPARE(picker->selectedRowInComponent(2), 1L);
+        QCOMPARE(m_house->dic().value("bathroomQty"), QVariant("2"));
+        QCOMPARE(cells[2]->titleLabel()->text(), QString("2卫"));
+    }
+
+    // A recorded count beyond the list's rows starts its wheel at the last row, and says so.
+    void recordedCountBeyondTheList()
+    {
+        platform::LogCapture log;
+        showHouse({{"userBedroomQty", "9"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}});
+        auto picker = m_house->picker();
+        const long bedroomRows = long(m_house->housePickerArr().value(0).toList().size());
+        QCOMPARE(picker->selectedRowInComponent(0), bedroomRows - 1);
+        QCOMPARE(picker->selectedRowInComponent(1), 1L);
+        QVERIFY(log.contains("recorded count 9 of column 0 is beyond the list's"));
     }
 
     void failedReplies_data()
@@ -260,11 +311,11 @@ private slots:
     {
         showHouse({{"userBedroomQty", "3"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}});
         QImage image = m_window->renderToImage();
-        QVERIFY(image.save(QDir::temp().filePath("halvern-house.png")));
+        QVERIFY(image.save(QDir(m_sandbox->home()).filePath("house.png")));
         QVERIFY(TouchDriver::tap(*m_house->cellArr()[0]));
         Clock::advance(0.5);
         image = m_window->renderToImage();
-        QVERIFY(image.save(QDir::temp().filePath("halvern-house-picker.png")));
+        QVERIFY(image.save(QDir(m_sandbox->home()).filePath("house-picker.png")));
     }
 
 private:

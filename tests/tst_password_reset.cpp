@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -22,12 +23,17 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
-#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QtTest>
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using halverntest::kDemoPhone;
+using halverntest::expectOverlay;
+using halverntest::md5Hex;
+using halverntest::replyWith;
+using halverntest::storedUser;
+using halverntest::waitForReplies;
 using platform::Clock;
 using ui::TouchDriver;
 
@@ -36,26 +42,11 @@ namespace {
 const QString kCodePath = QStringLiteral("/user/v1/sendmessage");
 const QString kResetPath = QStringLiteral("/user/v1/resetpwd");
 const QString kLoginPath = QStringLiteral("/user/v1/login");
-const QString kDemoPhone = QStringLiteral("13800138000");
 const QString kNewPhone = QStringLiteral("13900139000");
 const QString kRuleText = QStringLiteral("密码不符合规则！");
 const QVariantMap kEarlierUser{{"userID", "99"}, {"userPhone", "13700137000"}};
 
-QString md5Hex(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
-QVariant storedUser() { return platform::UserDefaults::standard().objectForKey(UserInfoManager::kUserMessageKey); }
-
-void replyWith(backend::Server& server, const QString& path, const QByteArray& body)
-{
-    if (body.isEmpty())
-        return;
-    backend::Fault fault;
-    fault.body = body;
-    server.setFault(path, fault);
-}
 
 } // namespace
 
@@ -309,26 +300,74 @@ private slots:
         }
     }
 
+    // A refused reset without a "msg", or with a reply that is no JSON, still tells the
+    // user something.
+    void refusalWithoutMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no msg") << QByteArray(R"({"status":0})");
+        QTest::newRow("empty msg") << QByteArray(R"({"status":"0","msg":""})");
+        QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>");
+    }
+
+    void refusalWithoutMessage()
+    {
+        QFETCH(QByteArray, body);
+        halverntest::replyWith(m_backend->server(), kResetPath, body);
+        QVERIFY(openStepOne());
+        QVERIFY(goOn(kDemoPhone, "123456"));
+        QVERIFY(finish("secret1", "secret1"));
+        QTRY_VERIFY(kit::TextOverlay::overlayFor(*m_stepTwo->view()));
+        expectOverlay(*m_stepTwo->view(), "操作失败，请稍后再试");
+        waitForReplies();
+        QVERIFY((*m_backend)->requestsTo(kLoginPath).isEmpty());
+        QVERIFY(!UserInfoManager::sharedManager().isLogin());
+    }
+
+    // Leaving step 2 while its request is out loses nothing: once the replies are in, the user
+    // is signed in, and the screen is let go.
+    void leavingWhileTheRequestIsOut()
+    {
+        backend::Fault slow;
+        slow.delayMs = 300;
+        (*m_backend)->setFault(kResetPath, slow);
+        QVERIFY(openStepOne());
+        auto form = m_stepOne->common();
+        QVERIFY(type(*form->firstTF(), kDemoPhone));
+        QVERIFY(TouchDriver::tap(*form->subBtn()));
+        QTRY_VERIFY(!form->subBtn()->isEnabled());
+        const QString code = (*m_backend)->lastSmsCode(kDemoPhone);
+        QVERIFY(goOn(QString(), code));
+        QVERIFY(finish("secret1", "secret1"));
+        QTRY_COMPARE((*m_backend)->requestsTo(kResetPath).size(), 1);
+
+        std::weak_ptr<ui::ViewController> stepTwo = m_stepTwo;
+        QVERIFY(TouchDriver::tap(*m_stepTwo->navigationItem().leftBarButtonItem()->view()));
+        Clock::advance(1);
+        m_stepTwo.reset();
+        QCOMPARE(navigation()->topViewController(), std::static_pointer_cast<ui::ViewController>(m_stepOne));
+        QVERIFY((*m_backend)->requestsTo(kLoginPath).isEmpty());
+
+        QTRY_COMPARE((*m_backend)->requestsTo(kLoginPath).size(), 1);
+        QTRY_VERIFY(UserInfoManager::sharedManager().isLogin());
+        QCOMPARE(UserInfoManager::sharedManager().userPhone(), kDemoPhone);
+        QCOMPARE((*m_backend)->store().userByPhone(kDemoPhone)->passwordMd5, md5Hex("secret1"));
+        waitForReplies();
+        QTRY_VERIFY(stepTwo.expired());
+    }
+
 private:
     // The shell, the sign-in screen from the third tab, and "忘记密码" on it.
     bool openStepOne()
     {
-        m_shell = MainTabbarController::create();
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_shell);
-        m_window->makeKeyAndVisible();
-        Clock::advance(1);
-        if (!TouchDriver::tap(*m_shell->buttonArray()[2]))
-            return false;
-        Clock::advance(1);
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->presentedViewController());
-        m_login = stack ? std::dynamic_pointer_cast<LoginViewController>(stack->topViewController()) : nullptr;
+        m_shell = halverntest::showShell(m_window);
+        m_login = halverntest::openSignIn(*m_shell);
         if (!m_login)
             return false;
         if (!TouchDriver::tap(*m_login->common()->subBtn()))
             return false;
         Clock::advance(1);
-        m_stepOne = std::dynamic_pointer_cast<PasswordViewController>(stack->topViewController());
+        m_stepOne = std::dynamic_pointer_cast<PasswordViewController>(navigation()->topViewController());
         return m_stepOne != nullptr;
     }
 
@@ -353,31 +392,7 @@ private:
         return type(*form->firstTF(), first) && type(*form->secondTF(), second) && TouchDriver::tap(*form->confirmBtn());
     }
 
-    // Taps the field near its left end (the code button covers the right of the code field)
-    // and types.
-    bool type(ui::TextField& field, const QString& text)
-    {
-        if (text.isEmpty())
-            return true;
-        TouchDriver::tapAt(*m_window, field.convertPointToView({10, field.bounds().height() / 2}, nullptr));
-        QTest::keyClicks(field.lineEdit(), text);
-        return field.text() == text;
-    }
-
-    // The standard overlay, gone after 2 seconds.
-    static void expectOverlay(ui::View& view, const QString& text)
-    {
-        auto overlay = kit::TextOverlay::overlayFor(view);
-        QVERIFY(overlay);
-        QCOMPARE(overlay->labelText(), text);
-        QCOMPARE(overlay->mode(), kit::TextOverlay::Mode::Text);
-        Clock::advance(1.9);
-        QCOMPARE(overlay->superview(), &view);
-        Clock::advance(0.6);
-        QVERIFY(!overlay->superview());
-    }
-
-    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
+    static bool type(ui::TextField& field, const QString& text) { return halverntest::typeInto(field, text); }
 
     std::unique_ptr<AppSandbox> m_sandbox;
     std::unique_ptr<BackendFixture> m_backend;

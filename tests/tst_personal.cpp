@@ -20,13 +20,19 @@
 #include "platform/http/ImageLoader.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/services/CustomerChatClient.h"
+#include "platform/services/CustomerChatScreen.h"
 #include "platform/services/ServiceCallLog.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
@@ -34,12 +40,16 @@
 #include "util/ColorHex.h"
 #include "util/compressImage.h"
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QWidget>
 #include <QtTest>
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using platform::services::CustomerChatScreen;
 using platform::Clock;
 using ui::TouchDriver;
 
@@ -48,9 +58,6 @@ namespace {
 const QString kInfoPath = QStringLiteral("/services/user/info/1.0/");
 const QString kAvatarPath = QStringLiteral("/appservice/user/v1/update/");
 
-struct House {
-    QString bedrooms, livingRooms, bathrooms, area, cityId;
-};
 
 } // namespace
 
@@ -89,14 +96,15 @@ private slots:
     void showsTheAccount_data()
     {
         QTest::addColumn<double>("width");
-        QTest::addColumn<QStringList>("record"); // bedrooms, living rooms, bathrooms, area, city id
+        QTest::addColumn<QStringList>("record"); // bedrooms, living rooms, bathrooms, area
+        QTest::addColumn<bool>("hasCity");    // the demo user's own city, as the back end keeps it
         QTest::addColumn<QString>("houseText");
         QTest::addColumn<QString>("cityText");
-        QTest::newRow("375, full record") << 375.0 << QStringList{"3", "2", "1", "120", "上海"}
-                                          << "3室2厅1卫 120平米" << "上海";
-        QTest::newRow("320, no bathrooms, no city") << 320.0 << QStringList{"3", "2", "", "120", ""}
+        QTest::newRow("375, full record") << 375.0 << QStringList{"3", "2", "1", "120"} << true
+                                          << "3室2厅1卫 120平米" << "深圳市";
+        QTest::newRow("320, no bathrooms, no city") << 320.0 << QStringList{"3", "2", "", "120"} << false
                                                     << "暂无房屋信息" << "正在定位...";
-        QTest::newRow("414, empty record") << 414.0 << QStringList{"", "", "", "", ""} << "暂无房屋信息"
+        QTest::newRow("414, empty record") << 414.0 << QStringList{"", "", "", ""} << false << "暂无房屋信息"
                                            << "正在定位...";
     }
 
@@ -104,6 +112,7 @@ private slots:
     {
         QFETCH(double, width);
         QFETCH(QStringList, record);
+        QFETCH(bool, hasCity);
         QFETCH(QString, houseText);
         QFETCH(QString, cityText);
         halverntest::resetPlatform(width, 667);
@@ -112,7 +121,8 @@ private slots:
         user.livingroomQty = record[1];
         user.bathroomQty = record[2];
         user.houseArea = record[3];
-        user.cityId = record[4];
+        if (!hasCity)
+            user.cityId.clear(), user.city.clear();
         (*m_backend)->store().updateUser(user);
         signInDemoUser();
         PersonalViewController& page = openPage();
@@ -147,6 +157,8 @@ private slots:
             QCOMPARE(cell->subTitleLabel()->text(), subtitles[row]);
             QCOMPARE(cell->line()->isHidden(), row == 3);
             QCOMPARE(cell->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+            QCOMPARE(cell->titleLabel()->font(), ui::Font::systemFontOfSize(width > 375 ? 16 : 15));
+            QCOMPARE(cell->subTitleLabel()->font(), ui::Font::systemFontOfSize(13));
         }
         QCOMPARE(cellAt({0, 0})->imgView()->image(), ui::Image::imageNamed("mine_city"));
         QCOMPARE(page.cityPath(), std::optional<ui::IndexPath>(ui::IndexPath{0, 0}));
@@ -158,7 +170,7 @@ private slots:
         QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
         QCOMPARE(avatar->imageForState(ui::ControlState::Normal), ui::Image::imageNamed("img12"));
         if (width == 375)
-            render("/tmp/personal-375.png");
+            render("personal-375.png");
     }
 
     // The record is asked for on each appearance; status 1 (number or text) redraws, and with
@@ -224,12 +236,29 @@ private slots:
         chat.initWithAppKey("key", {});
         QTRY_VERIFY(chat.isInitialized());
 
+        // "在线客服": the chat client's own screen over the page, its bar tinted black, saying
+        // that the service is not connected here; "返回" brings the page back.
         QVERIFY(tapRow({0, 2}));
         const auto calls = platform::services::ServiceCallLog::instance().entries("customerChat");
         QVERIFY(!calls.isEmpty());
         QCOMPARE(calls.last().call, QString("showChatScreen"));
         QCOMPARE(calls.last().arguments, QStringList({"#000000"}));
         QVERIFY(!page.mineTableView()->indexPathForSelectedRow());
+        auto chatStack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->presentedViewController());
+        QVERIFY(chatStack);
+        QCOMPARE(chatStack->navigationBar()->tintColor(), ui::Color::black());
+        auto chatScreen = std::dynamic_pointer_cast<CustomerChatScreen>(chatStack->topViewController());
+        QVERIFY(chatScreen);
+        QCOMPARE(chatScreen->title(), QString("在线客服"));
+        QVERIFY(!chatScreen->view()->isHidden());
+        QCOMPARE(chatScreen->messageLabel()->text(), CustomerChatScreen::kNotConnectedText);
+        QCOMPARE(chatScreen->messageLabel()->superview(), chatScreen->view().get());
+        auto back = chatScreen->navigationItem().leftBarButtonItem();
+        QVERIFY(back);
+        QCOMPARE(back->title(), QString("返回"));
+        QVERIFY(TouchDriver::tap(*back->view()));
+        Clock::advance(1);
+        QVERIFY(!m_shell->presentedViewController());
 
         auto navigation = page.navigationController();
         QVERIFY(tapRow({0, 3}));
@@ -353,7 +382,7 @@ private slots:
         QCOMPARE(UserInfoManager::sharedManager().userToken(), m_token);
         QTRY_VERIFY((page.mineTableView()->layoutIfNeeded(), page.Head_button()->imageForState(ui::ControlState::Normal)
                      != ui::Image::imageNamed("img12")));
-        render("/tmp/personal-avatar-375.png");
+        render("personal-avatar-375.png");
     }
 
     void avatarFailures_data()
@@ -414,6 +443,155 @@ private slots:
         QCOMPARE(form.queryItemValue("city"), QString("杭州"));
         waitForReplies();
         QTRY_COMPARE(UserInfoManager::sharedManager().userInfo()->userCity(), QString("杭州"));
+    }
+
+    // The city is sent by name and the record keeps that name in "userCityId": back from a
+    // pushed screen, the reloaded row still shows the name, not a code.
+    void cityRowShowsTheChosenName()
+    {
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        QVERIFY(tapRow({0, 0}));
+        auto picker = shownPicker();
+        QVERIFY(picker);
+        turn(*picker, 0, 2);
+        turn(*picker, 1, 1);
+        QVERIFY(TouchDriver::tap(*picker->confirmButton()));
+        Clock::advance(1);
+        QTRY_COMPARE(cityRequests().size(), 1);
+        QCOMPARE(cityRequests().first().form().queryItemValue("city"), QString("广州市"));
+        waitForReplies();
+        QCOMPARE(UserInfoManager::sharedManager().userInfo()->userCityId(), QString("广州市"));
+
+        QVERIFY(tapRow({0, 3}));
+        page.navigationController()->popViewControllerAnimated(false);
+        Clock::advance(1);
+        QTRY_COMPARE(infoRequests(), 2);
+        waitForReplies();
+        QCOMPARE(cellAt({0, 0})->subTitleLabel()->text(), QString("广州市"));
+    }
+
+    void favouriteCount_data()
+    {
+        QTest::addColumn<QByteArray>("count"); // the JSON value of "userCollectQty"
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12") << QByteArray(R"("12")") << "已为您收藏了 12 篇文章";
+        QTest::newRow("empty") << QByteArray(R"("")") << "已为您收藏了 0 篇文章";
+        QTest::newRow("null") << QByteArray("null") << "已为您收藏了 0 篇文章";
+    }
+
+    void favouriteCount()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(QString, text);
+        signInDemoUser();
+        backend::Fault fault;
+        const QVariantMap data{{"userID", "1"}, {"userToken", m_token}};
+        QByteArray user = QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact);
+        user.insert(user.size() - 1, ",\"userCollectQty\":" + count);
+        fault.body = "{\"status\":1,\"data\":" + user + "}";
+        (*m_backend)->setFault(kInfoPath + m_token, fault);
+        openPage();
+        QCOMPARE(cellAt({0, 3})->subTitleLabel()->text(), text);
+    }
+
+    // A list with more rows than the page names: row 4 of section 0 is another favourites
+    // row, rows 1 and 3 of section 1 take the house and favourites subtitles, and every row of
+    // section 1 opens the settings.
+    void rowsOfALongerList()
+    {
+        halverntest::resetPlatform(375, 900);
+        const auto row = [](const QString& title) {
+            return QVariantMap{{"pic", "mine_setting"}, {"title", title}, {"subtitle", "列表 " + title}};
+        };
+        m_sandbox->overlayPropertyList("mineHome",
+                                       QVariantList{QVariantList{row("城市"), row("房屋"), row("客服"), row("收藏"), row("更多")},
+                                                    QVariantList{row("甲"), row("乙"), row("丙"), row("丁")}});
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        QCOMPARE(page.mineTableView()->numberOfRowsInSection(0), 5L);
+        QCOMPARE(cellAt({0, 4})->subTitleLabel()->text(), QString("列表 更多"));
+        QCOMPARE(cellAt({1, 0})->subTitleLabel()->text(), QString("列表 甲"));
+        QCOMPARE(cellAt({1, 1})->subTitleLabel()->text(), QString("3室2厅1卫 120平米"));
+        QCOMPARE(cellAt({1, 2})->subTitleLabel()->text(), QString("列表 丙"));
+        QCOMPARE(cellAt({1, 3})->subTitleLabel()->text(), QString("已为您收藏了 2 篇文章"));
+        QVERIFY(cellAt({1, 3})->line()->isHidden());
+        QVERIFY(!cellAt({1, 2})->line()->isHidden());
+
+        auto navigation = page.navigationController();
+        for (const ui::IndexPath& path : {ui::IndexPath{0, 4}, ui::IndexPath{1, 1}, ui::IndexPath{1, 3}}) {
+            QVERIFY(tapRow(path));
+            if (path.section == 0)
+                QVERIFY(std::dynamic_pointer_cast<FavoritesViewController>(navigation->topViewController()));
+            else
+                QVERIFY(std::dynamic_pointer_cast<SettingViewController>(navigation->topViewController()));
+            navigation->popViewControllerAnimated(false);
+            Clock::advance(1);
+            waitForReplies();
+        }
+    }
+
+    // Refused access to the location: the page says so for 2 seconds and sends nothing.
+    void refusedLocationIsSaid()
+    {
+        using namespace platform::services;
+        LocationManager::setSimulatedLocation(Location{30.27, 120.15, 10});
+        LocationManager::setUserAnswer(LocationManager::AuthorizationStatus::Denied);
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        QTRY_VERIFY(page.hud());
+        auto hud = page.hud();
+        QCOMPARE(hud->labelText(), QString("定位出错,请稍后再试！"));
+        QCOMPARE(hud->superview(), page.view().get());
+        Clock::advance(2.5);
+        QVERIFY(!hud->superview());
+        QVERIFY(Geocoder::requestedLocations().empty());
+        QVERIFY(cityRequests().isEmpty());
+    }
+
+    // Reverse geocoding without a placemark is only logged: no city is shown or sent.
+    void noPlacemarkSendsNothing_data()
+    {
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("error") << true << "An error occurred = ";
+        QTest::newRow("no result") << false << "No results were returned.";
+    }
+
+    void noPlacemarkSendsNothing()
+    {
+        QFETCH(bool, withError);
+        QFETCH(QString, logged);
+        using namespace platform::services;
+        LocationManager::setSimulatedLocation(Location{30.27, 120.15, 10});
+        if (!withError)
+            Geocoder::setSimulatedPlacemarks(std::vector<Placemark>{});
+        platform::LogCapture log;
+        signInDemoUser();
+        PersonalViewController& page = openPage();
+        QTRY_VERIFY(!Geocoder::requestedLocations().empty());
+        QTRY_VERIFY(log.contains(logged));
+        waitForReplies();
+        QVERIFY(cityRequests().isEmpty());
+        QVERIFY(page.cityName().isEmpty());
+    }
+
+    // Even with a city on record, the page locates the device when its table is made, and
+    // posts the located city.
+    void locatesEvenWithAStoredCity()
+    {
+        using namespace platform::services;
+        LocationManager::setSimulatedLocation(Location{30.27, 120.15, 10});
+        Geocoder::setSimulatedPlacemarks(std::vector<Placemark>{{"", "中国", "浙江省", "杭州市", ""}});
+        m_token = (*m_backend)->store().issueToken(1);
+        halverntest::signIn({{"userID", "1"}, {"userToken", m_token}, {"userPhone", "13800138000"}, {"userCityId", "深圳市"}});
+        PersonalViewController& page = openPage();
+        QTRY_COMPARE(cityRequests().size(), 1);
+        QCOMPARE(cityRequests().first().form().queryItemValue("city"), QString("杭州市"));
+        // Located once, when the table was made: the city row had a city and asked for none.
+        QCOMPARE(Geocoder::requestedLocations().size(), size_t(1));
+        QCOMPARE(page.cityName(), QString("杭州市"));
+        waitForReplies();
     }
 
 private:
@@ -484,10 +662,30 @@ private:
         return std::dynamic_pointer_cast<ui::AlertController>(m_shell->presentedViewController());
     }
 
+    std::shared_ptr<TWSelectCityView> shownPicker() const
+    {
+        for (const auto& view : m_window->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<TWSelectCityView>(view))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // A tap on a row of the picker's column (within two rows of the one selected).
+    void turn(TWSelectCityView& picker, long component, long row)
+    {
+        auto wheel = picker.pickView();
+        wheel->layoutIfNeeded();
+        const ui::Rect target = wheel->rectForRow(row, component);
+        TouchDriver::tapAt(*m_window, wheel->convertPointToView(target.center(), nullptr));
+        QCOMPARE(wheel->selectedRowInComponent(component), row);
+    }
+
+    // Into the test's own sandbox, for a look while the test runs.
     void render(const QString& file)
     {
         QWidget* widget = m_window->hostWidget();
-        widget->grab().save(file);
+        QVERIFY(widget->grab().save(QDir(m_sandbox->home()).filePath(file)));
     }
 
     std::unique_ptr<AppSandbox> m_sandbox;

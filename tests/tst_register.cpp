@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -23,12 +24,16 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
-#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QtTest>
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using halverntest::kDemoPhone;
+using halverntest::expectOverlay;
+using halverntest::md5Hex;
+using halverntest::storedUser;
+using halverntest::waitForReplies;
 using platform::Clock;
 using ui::TouchDriver;
 
@@ -38,16 +43,9 @@ const QString kCodePath = QStringLiteral("/user/v1/sendmessage");
 const QString kRegisterPath = QStringLiteral("/user/v1/register");
 const QString kLoginPath = QStringLiteral("/user/v1/login");
 const QString kNewPhone = QStringLiteral("13900139000");
-const QString kDemoPhone = QStringLiteral("13800138000");
 const QString kBadNumberText = QStringLiteral("请输入正确的手机号码！");
 const QString kRuleText = QStringLiteral("密码不符合规则!");
 
-QString md5Hex(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-QVariant storedUser() { return platform::UserDefaults::standard().objectForKey(UserInfoManager::kUserMessageKey); }
 
 } // namespace
 
@@ -384,31 +382,75 @@ private slots:
         }
     }
 
+    // A refused registration without a "msg", or with a reply that is no JSON, still tells the
+    // user something.
+    void refusalWithoutMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no msg") << QByteArray(R"({"status":0})");
+        QTest::newRow("empty msg") << QByteArray(R"({"status":"0","msg":""})");
+        QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>");
+    }
+
+    void refusalWithoutMessage()
+    {
+        QFETCH(QByteArray, body);
+        halverntest::replyWith(m_backend->server(), kRegisterPath, body);
+        QVERIFY(openStepOne());
+        QVERIFY(goOn(kNewPhone, "123456"));
+        QVERIFY(finish("secret1", "secret1"));
+        QTRY_VERIFY(kit::TextOverlay::overlayFor(*m_stepTwo->view()));
+        expectOverlay(*m_stepTwo->view(), "操作失败，请稍后再试");
+        waitForReplies();
+        QVERIFY((*m_backend)->requestsTo(kLoginPath).isEmpty());
+        QVERIFY(!UserInfoManager::sharedManager().isLogin());
+    }
+
+    // Leaving step 2 while its request is out loses nothing: once the replies are in, the user
+    // is signed in, and the screen is let go.
+    void leavingWhileTheRequestIsOut()
+    {
+        backend::Fault slow;
+        slow.delayMs = 300;
+        (*m_backend)->setFault(kRegisterPath, slow);
+        QVERIFY(openStepOne());
+        auto form = m_stepOne->common();
+        QVERIFY(type(*form->firstTF(), kNewPhone));
+        QVERIFY(TouchDriver::tap(*form->subBtn()));
+        QTRY_VERIFY(!form->subBtn()->isEnabled());
+        const QString code = (*m_backend)->lastSmsCode(kNewPhone);
+        QVERIFY(goOn(QString(), code));
+        QVERIFY(finish("secret1", "secret1"));
+        QTRY_COMPARE((*m_backend)->requestsTo(kRegisterPath).size(), 1);
+
+        std::weak_ptr<ui::ViewController> stepTwo = m_stepTwo;
+        QVERIFY(TouchDriver::tap(*m_stepTwo->navigationItem().leftBarButtonItem()->view()));
+        Clock::advance(1);
+        m_stepTwo.reset();
+        QCOMPARE(navigation()->topViewController(), std::static_pointer_cast<ui::ViewController>(m_stepOne));
+        QVERIFY((*m_backend)->requestsTo(kLoginPath).isEmpty());
+
+        QTRY_COMPARE((*m_backend)->requestsTo(kLoginPath).size(), 1);
+        QTRY_VERIFY(UserInfoManager::sharedManager().isLogin());
+        QCOMPARE(UserInfoManager::sharedManager().userPhone(), kNewPhone);
+        QCOMPARE((*m_backend)->store().userByPhone(kNewPhone)->passwordMd5, md5Hex("secret1"));
+        waitForReplies();
+        QTRY_VERIFY(stepTwo.expired());
+    }
+
 private:
     // The shell, the sign-in screen from the third tab, and "注册" on it.
     bool openStepOne()
     {
-        m_shell = MainTabbarController::create();
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_shell);
-        m_window->makeKeyAndVisible();
-        Clock::advance(1);
-        if (!TouchDriver::tap(*m_shell->buttonArray()[2]))
-            return false;
-        Clock::advance(1);
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->presentedViewController());
-        m_login = stack ? std::dynamic_pointer_cast<LoginViewController>(stack->topViewController()) : nullptr;
+        m_shell = halverntest::showShell(m_window);
+        m_login = halverntest::openSignIn(*m_shell);
         if (!m_login)
             return false;
-        std::shared_ptr<ui::Button> regist;
-        for (const auto& view : m_login->view()->subviews()) {
-            if (auto panel = std::dynamic_pointer_cast<Login_RegView>(view))
-                regist = panel->registBtn();
-        }
+        auto regist = halverntest::registerButton(*m_login);
         if (!regist || !TouchDriver::tap(*regist))
             return false;
         Clock::advance(1);
-        m_stepOne = std::dynamic_pointer_cast<RegisterViewController>(stack->topViewController());
+        m_stepOne = std::dynamic_pointer_cast<RegisterViewController>(navigation()->topViewController());
         return m_stepOne != nullptr;
     }
 
@@ -433,31 +475,7 @@ private:
         return type(*form->firstTF(), first) && type(*form->secondTF(), second) && TouchDriver::tap(*form->confirmBtn());
     }
 
-    // Taps the field near its left end (the code button covers the right of the code field)
-    // and types.
-    bool type(ui::TextField& field, const QString& text)
-    {
-        if (text.isEmpty())
-            return true;
-        TouchDriver::tapAt(*m_window, field.convertPointToView({10, field.bounds().height() / 2}, nullptr));
-        QTest::keyClicks(field.lineEdit(), text);
-        return field.text() == text;
-    }
-
-    // The standard overlay, gone after 2 seconds.
-    static void expectOverlay(ui::View& view, const QString& text)
-    {
-        auto overlay = kit::TextOverlay::overlayFor(view);
-        QVERIFY(overlay);
-        QCOMPARE(overlay->labelText(), text);
-        QCOMPARE(overlay->mode(), kit::TextOverlay::Mode::Text);
-        Clock::advance(1.9);
-        QCOMPARE(overlay->superview(), &view);
-        Clock::advance(0.6);
-        QVERIFY(!overlay->superview());
-    }
-
-    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
+    static bool type(ui::TextField& field, const QString& text) { return halverntest::typeInto(field, text); }
 
     std::unique_ptr<AppSandbox> m_sandbox;
     std::unique_ptr<BackendFixture> m_backend;

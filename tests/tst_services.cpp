@@ -9,6 +9,9 @@
 #include "platform/services/PersistentStoreCoordinator.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/ServiceCallLog.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -445,15 +448,20 @@ void tst_Services::chat_serviceFollowsInitCloseAndOpen()
 void tst_Services::chat_showChatScreen()
 {
     CustomerChatClient& chat = CustomerChatClient::shared();
-    QList<QColor> shown;
-    chat.setChatScreenPresenter([&](const ChatScreenStyle& style) { shown.append(style.navigationBarTint); });
+    auto from = ui::makeViewController<ui::ViewController>();
+    auto window = ui::Window::create();
+    window->setRootViewController(from);
+    window->makeKeyAndVisible();
 
-    QVERIFY(!chat.showChatScreen({Qt::black})); // not initialised yet
-    QVERIFY(shown.isEmpty());
+    QVERIFY(!chat.showChatScreen({Qt::black}, from)); // not initialised yet
+    QVERIFY(!from->presentedViewController());
 
     chat.initWithAppKey(QStringLiteral("chatKey"), {});
-    QVERIFY(chat.showChatScreen({Qt::black}));
-    QCOMPARE(shown, QList<QColor>{QColor(Qt::black)});
+    QVERIFY(!chat.showChatScreen({Qt::black}, nullptr));
+    QVERIFY(chat.showChatScreen({Qt::black}, from));
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(from->presentedViewController());
+    QVERIFY(stack);
+    QCOMPARE(stack->navigationBar()->tintColor(), ui::Color::black());
     QCOMPARE(ServiceCallLog::instance().calls().last(), QStringLiteral("customerChat.showChatScreen"));
     QCOMPARE(ServiceCallLog::instance().entries().last().arguments, QStringList{"#000000"});
 }

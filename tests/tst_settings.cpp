@@ -1,10 +1,10 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
 #include "app/MainTabbarController.h"
 #include "app/StorePage.h"
 #include "model/UserInfoManager.h"
-#include "net/Login_RegisterAPI.h"
 #include "personal/AboutVC.h"
 #include "personal/FeedBackVC.h"
 #include "personal/SettingCell.h"
@@ -12,9 +12,12 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/ImageLoader.h"
+#include "platform/http/NetworkAccess.h"
+#include "platform/http/UrlRequest.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/kit/TextOverlay.h"
 #include "platform/ui/AlertView.h"
@@ -27,22 +30,30 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "util/Md5.h"
+#include "platform/web/WebView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using halverntest::tapAlertButton;
+using halverntest::waitForReplies;
 using platform::Clock;
 using ui::TouchDriver;
 
 namespace {
 
 const QString kLogoutPath = QStringLiteral("/user/v1/loginout");
+constexpr int kLoadTimeout = 30000;
 
 void writeFile(const QString& path, qint64 bytes)
 {
@@ -231,6 +242,9 @@ private slots:
         QTest::addColumn<bool>("signsOut");
         QTest::newRow("back end") << QByteArray() << true;
         QTest::newRow("status text 1") << QByteArray(R"({"status":"1"})") << true;
+        // Read as every screen reads a status: the integer value of the text.
+        QTest::newRow("status text 1.0") << QByteArray(R"({"status":"1.0"})") << true;
+        QTest::newRow("status number 1.0") << QByteArray(R"({"status":1.0})") << true;
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"token无效"})") << false;
         QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false;
     }
@@ -244,7 +258,7 @@ private slots:
             fault.body = body;
             (*m_backend)->setFault(kLogoutPath, fault);
         }
-        QVERIFY(signInForReal());
+        QVERIFY(halverntest::signInDemoUser());
         const QString token = UserInfoManager::sharedManager().userToken();
         QVERIFY(!token.isEmpty());
         showSettings(true);
@@ -292,26 +306,72 @@ private slots:
         QVERIFY(root->presentedViewController());
     }
 
+    // Only section 1 is the centred sign-out row; rows of a later section keep the look of
+    // section 0 and still ask to sign out.
+    void onlySectionOneIsCentred()
+    {
+        const auto row = [](const QString& title) { return QVariantMap{{"title", title}, {"subtitle", "说明"}}; };
+        m_sandbox->overlayPropertyList(
+            "Settings", QVariantList{QVariantList{row("系统设置"), row("清除缓存"), row("意见反馈"), row("关于我们"), row("评分")},
+                                     QVariantList{row("退出登录")}, QVariantList{row("其他"), row("更多")}});
+        halverntest::resetPlatform(375, 900);
+        showSettings();
+        auto table = m_settings->settingTB();
+        QCOMPARE(table->numberOfSections(), 3);
+        auto signOut = settingCell(1, 0);
+        QCOMPARE(signOut->titleLabel()->textAlignment(), ui::TextAlignment::Center);
+        QCOMPARE(signOut->accessoryType(), ui::TableViewCellAccessoryType::None);
+        for (long r = 0; r < 2; ++r) {
+            auto cell = settingCell(2, r);
+            QVERIFY(cell);
+            QCOMPARE(cell->titleLabel()->textAlignment(), ui::TextAlignment::Left);
+            QCOMPARE(cell->titleLabel()->frame(), ui::Rect(20, 20, 335, 30));
+            QCOMPARE(cell->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+            QVERIFY(!cell->line()->isHidden());
+            QCOMPARE(table->rectForRowAtIndexPath({2, r}).height(), 50.0);
+        }
+        auto alert = tapRowForAlert(2, 0);
+        QVERIFY(alert);
+        QCOMPARE(alert->tag(), SettingViewController::kSignOutAlertTag);
+        QVERIFY(tapAlertButton(alert, 0));
+    }
+
+    // Clearing also deletes the cookies: one that a page set in the web engine, and one that a
+    // reply left for the app's own requests.
+    void clearingDeletesCookies()
+    {
+        showSettings();
+        // Below the rows, so that they stay free to tap.
+        auto page = web::WebView::create(ui::Rect(0, 560, 375, 100));
+        m_window->addSubview(page);
+        const QUrl url(platform::Config::kefuUrl());
+        page->loadRequest(platform::http::UrlRequest(url));
+        QTRY_VERIFY_WITH_TIMEOUT(page->url() == url && !page->isLoading(), kLoadTimeout);
+        page->evaluateJavaScript(QStringLiteral("document.cookie = 'visit=1; max-age=3600'"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageCookie(*page), QString("visit=1"), kLoadTimeout);
+
+        const QUrl service(platform::Config::serviceBaseUrl());
+        QNetworkCookieJar* jar = platform::http::networkAccess().cookieJar();
+        QVERIFY(jar->setCookiesFromUrl({QNetworkCookie("session", "abc")}, service));
+
+        QVERIFY(tapAlertButton(tapRowForAlert(0, 1), 1));
+        QVERIFY(platform::http::networkAccess().cookieJar()->cookiesForUrl(service).isEmpty());
+        page->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCookie(*page), QString(), kLoadTimeout);
+    }
+
     // Rendered for a look at it.
     void renders()
     {
         showSettings();
         QTRY_VERIFY(settingCell(0, 1)->subTitleLabel()->text().endsWith("M"));
-        QVERIFY(m_window->renderToImage().save(QDir::temp().filePath("settings-375.png")));
+        QVERIFY(m_window->renderToImage().save(QDir(m_sandbox->home()).filePath("settings-375.png")));
         QVERIFY(tapRow(0, 3));
-        QVERIFY(m_window->renderToImage().save(QDir::temp().filePath("about-375.png")));
+        QVERIFY(m_window->renderToImage().save(QDir(m_sandbox->home()).filePath("about-375.png")));
     }
 
 private:
-    void showShell()
-    {
-        m_shell = MainTabbarController::create();
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_shell);
-        m_window->makeKeyAndVisible();
-        Clock::advance(1);
-    }
-
     // Settings pushed over another screen, as the personal page pushes it: in the tab shell
     // (whose first tab loads the feed and its pictures) or in a bare navigation stack, where
     // nothing else writes to the caches.
@@ -319,13 +379,10 @@ private:
     {
         std::shared_ptr<ui::NavigationController> navigation;
         if (inShell) {
-            showShell();
+            m_shell = halverntest::showShell(m_window);
             navigation = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->viewControllers()[0]);
         } else {
-            navigation = ui::NavigationController::create(ui::makeViewController<ui::ViewController>());
-            m_window = ui::Window::create();
-            m_window->setRootViewController(navigation);
-            m_window->makeKeyAndVisible();
+            navigation = halverntest::showStack(m_window);
         }
         m_settings = ui::makeViewController<SettingViewController>();
         navigation->pushViewController(m_settings, false);
@@ -333,19 +390,13 @@ private:
         m_settings->settingTB()->layoutIfNeeded();
     }
 
-    bool signInForReal()
+    // What the page reads from document.cookie now.
+    static QString pageCookie(web::WebView& page)
     {
-        bool done = false;
-        QVariantMap data;
-        Login_RegisterAPI::appLoginByDic({{"phone", "13800138000"}, {"password", md5("123456")}, {"version", "1.0"}},
-                                         [&](const QVariant& reply) {
-                                             data = reply.toMap().value("data").toMap();
-                                             done = true;
-                                         });
-        if (!QTest::qWaitFor([&] { return done; }) || data.isEmpty())
-            return false;
-        halverntest::signIn(data);
-        return UserInfoManager::sharedManager().isLogin();
+        auto value = std::make_shared<std::optional<QString>>();
+        page.evaluateJavaScript(QStringLiteral("document.cookie"), [value](const QVariant& v) { *value = v.toString(); });
+        QTest::qWaitFor([&value] { return value->has_value(); }, 5000);
+        return value->value_or(QStringLiteral("<no answer>"));
     }
 
     std::shared_ptr<SettingCell> settingCell(long section, long row)
@@ -364,21 +415,8 @@ private:
 
     std::shared_ptr<ui::AlertView> tapRowForAlert(long section, long row)
     {
-        if (!tapRow(section, row))
-            return nullptr;
-        const auto alerts = ui::AlertView::visibleAlerts();
-        return alerts.size() == 1 ? alerts.front() : nullptr;
+        return tapRow(section, row) ? halverntest::onlyVisibleAlert() : nullptr;
     }
-
-    static bool tapAlertButton(const std::shared_ptr<ui::AlertView>& alert, int index)
-    {
-        if (!alert || !alert->buttonAtIndex(index) || !TouchDriver::tap(*alert->buttonAtIndex(index)))
-            return false;
-        Clock::advance(1);
-        return ui::AlertView::visibleAlerts().empty();
-    }
-
-    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
 
     std::unique_ptr<AppSandbox> m_sandbox;
     std::unique_ptr<BackendFixture> m_backend;

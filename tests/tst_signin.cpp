@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -30,12 +31,15 @@
 #include "platform/ui/Window.h"
 #include "util/ColorHex.h"
 
-#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QtTest>
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
+using halverntest::kDemoPassword;
+using halverntest::kDemoPhone;
+using halverntest::storedUser;
+using halverntest::waitForReplies;
 using platform::Clock;
 using ui::TouchDriver;
 
@@ -43,10 +47,6 @@ namespace {
 
 const QString kLoginPath = QStringLiteral("/user/v1/login");
 const QString kAddPath = QStringLiteral("/collection/v1/add");
-const QString kDemoPhone = QStringLiteral("13800138000");
-const QString kDemoPassword = QStringLiteral("123456");
-
-QVariant storedUser() { return platform::UserDefaults::standard().objectForKey(UserInfoManager::kUserMessageKey); }
 
 } // namespace
 
@@ -175,7 +175,7 @@ private slots:
         const QUrlQuery form = request.form();
         QCOMPARE(form.queryItemValue("phone", QUrl::FullyDecoded), phone);
         const QString hash = form.queryItemValue("password");
-        QCOMPARE(hash, QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(hash, halverntest::md5Hex(password));
         QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(hash).hasMatch());
         QCOMPARE(form.queryItemValue("version"), QString("1.0"));
 
@@ -292,11 +292,11 @@ private slots:
     {
         QVERIFY(openFromThirdTab());
         auto form = m_login->common();
-        QVERIFY(type(*form->firstTF(), kDemoPhone));
-        QVERIFY(type(*form->secondTF(), kDemoPassword));
+        QVERIFY(halverntest::typeInto(*form->firstTF(), kDemoPhone));
+        QVERIFY(halverntest::typeInto(*form->secondTF(), kDemoPassword));
         const QImage image = m_window->renderToImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(375, 667));
-        const QString path = QDir::temp().filePath("halvern-signin.png");
+        const QString path = QDir(m_sandbox->home()).filePath("signin.png");
         QVERIFY(image.save(path));
         qInfo() << "sign-in screen rendered to" << path;
 
@@ -309,31 +309,18 @@ private slots:
     }
 
 private:
-    void showShell()
-    {
-        m_shell = MainTabbarController::create();
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_shell);
-        m_window->makeKeyAndVisible();
-        Clock::advance(1);
-    }
-
     // The third tab, pressed while signed out, after `tab` was chosen.
     bool openFromThirdTab(int tab = 0)
     {
-        showShell();
-        if (tab != 0 && !TouchDriver::tap(*m_shell->buttonArray()[tab]))
-            return false;
-        if (!TouchDriver::tap(*m_shell->buttonArray()[2]))
-            return false;
-        Clock::advance(1);
-        return takePresentedLogin() && m_login->isPresent();
+        m_shell = halverntest::showShell(m_window);
+        m_login = halverntest::openSignIn(*m_shell, tab);
+        return m_login && m_login->isPresent();
     }
 
     // A signed-out tap on the heart of the feed's row.
     bool openFromFavouriteButton(int row)
     {
-        showShell();
+        m_shell = halverntest::showShell(m_window);
         auto feedStack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->viewControllers()[0]);
         auto feed = std::dynamic_pointer_cast<MyMainViewController>(feedStack->topViewController());
         if (!QTest::qWaitFor([&feed] { return feed->ConModelArray().size() == 10; }))
@@ -343,62 +330,24 @@ private:
         if (!cell || !TouchDriver::tap(*cell->favorBtn()))
             return false;
         Clock::advance(1);
-        return takePresentedLogin() && !m_login->isPresent();
-    }
-
-    bool takePresentedLogin()
-    {
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->presentedViewController());
         m_login = navigation ? std::dynamic_pointer_cast<LoginViewController>(navigation->topViewController()) : nullptr;
-        return m_login != nullptr;
-    }
-
-    static bool type(ui::TextField& field, const QString& text)
-    {
-        if (text.isEmpty())
-            return true;
-        if (!TouchDriver::tap(field))
-            return false;
-        QTest::keyClicks(field.lineEdit(), text);
-        return field.text() == text;
+        return m_login && !m_login->isPresent();
     }
 
     bool signInWith(const QString& phone, const QString& password)
     {
         auto form = m_login->common();
-        return type(*form->firstTF(), phone) && type(*form->secondTF(), password) && TouchDriver::tap(*form->confirmBtn());
+        return halverntest::typeInto(*form->firstTF(), phone) && halverntest::typeInto(*form->secondTF(), password)
+            && TouchDriver::tap(*form->confirmBtn());
     }
 
     // The standard overlay over the sign-in screen's view, for 2 seconds.
-    void expectOverlay(const QString& text)
-    {
-        auto overlay = kit::TextOverlay::overlayFor(*m_login->view());
-        QVERIFY(overlay);
-        QCOMPARE(overlay->labelText(), text);
-        QCOMPARE(overlay->mode(), kit::TextOverlay::Mode::Text);
-        QCOMPARE(overlay->margin(), 10.0);
-        QCOMPARE(overlay->yOffset(), -20.0);
-        Clock::advance(1.9);
-        QCOMPARE(overlay->superview(), m_login->view().get());
-        Clock::advance(0.6);
-        QVERIFY(!overlay->superview());
-    }
+    void expectOverlay(const QString& text) { halverntest::expectOverlay(*m_login->view(), text); }
 
-    void replyToSignInWith(const QByteArray& body)
-    {
-        backend::Fault fault;
-        fault.body = body;
-        (*m_backend)->setFault(kLoginPath, fault);
-    }
+    void replyToSignInWith(const QByteArray& body) { halverntest::replyWith(m_backend->server(), kLoginPath, body); }
 
-    std::shared_ptr<ui::Button> registerButton() const
-    {
-        for (const auto& view : m_login->view()->subviews()) {
-            if (auto panel = std::dynamic_pointer_cast<Login_RegView>(view))
-                return panel->registBtn();
-        }
-        return nullptr;
-    }
+    std::shared_ptr<ui::Button> registerButton() const { return halverntest::registerButton(*m_login); }
 
     std::shared_ptr<kit::GuidePages> showGuide()
     {
@@ -409,8 +358,6 @@ private:
         }
         return nullptr;
     }
-
-    void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
 
     std::unique_ptr<AppSandbox> m_sandbox;
     std::unique_ptr<BackendFixture> m_backend;

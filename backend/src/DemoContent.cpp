@@ -130,7 +130,8 @@ void DemoContent::seedDemoUser(Store& store)
     user->gender = QStringLiteral("1");
     user->provinceId = QStringLiteral("440000");
     user->province = QStringLiteral("广东省");
-    user->cityId = QStringLiteral("440300");
+    // "userCityId" holds the city's name, as a city update leaves it.
+    user->cityId = QStringLiteral("深圳市");
     user->city = QStringLiteral("深圳市");
     user->houseArea = QStringLiteral("120");
     user->communityName = QStringLiteral("海景花园");

@@ -89,7 +89,8 @@ HttpResponse ProfileHandlers::updateCity(const RecordedRequest& request)
         return HttpResponse::failure(Messages::tokenInvalid());
     const CityRecord city = m_store.cityNamed(name);
     user->city = city.name;
-    user->cityId = city.id;
+    // The client sends the city by name and shows "userCityId"; the field keeps that name.
+    user->cityId = name;
     user->province = city.province;
     user->provinceId = city.provinceId;
     m_store.updateUser(*user);

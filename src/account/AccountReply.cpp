@@ -14,6 +14,12 @@ QString AccountReply::message(const QVariant& reply)
     return platform::json::textValue(platform::json::objectValue(reply).value(QStringLiteral("msg")));
 }
 
+QString AccountReply::refusalText(const QVariant& reply)
+{
+    const QString msg = message(reply);
+    return msg.isEmpty() ? kGeneralFailureText : msg;
+}
+
 void AccountReply::storeData(const QVariant& reply)
 {
     const QVariantMap envelope = platform::json::objectValue(reply);

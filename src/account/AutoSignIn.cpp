@@ -30,13 +30,8 @@ void signInReplied(ui::ViewController& screen, const QVariant& reply)
 
 void AutoSignIn::queue(const std::shared_ptr<ui::ViewController>& screen, const QVariantMap& parameters)
 {
-    const std::weak_ptr<ui::ViewController> weakScreen = screen;
-    platform::MainQueue::async([weakScreen, parameters] {
-        if (weakScreen.expired())
-            return;
-        Login_RegisterAPI::appLoginByDic(parameters, [weakScreen](const QVariant& reply) {
-            if (auto screen = weakScreen.lock())
-                signInReplied(*screen, reply);
-        });
+    // Held until the sign-in's reply, so that leaving the screen meanwhile does not lose it.
+    platform::MainQueue::async([screen, parameters] {
+        Login_RegisterAPI::appLoginByDic(parameters, [screen](const QVariant& reply) { signInReplied(*screen, reply); });
     });
 }

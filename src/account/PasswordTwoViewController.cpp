@@ -35,17 +35,16 @@ void PasswordTwoViewController::psdDown()
     }
     QVariantMap parameters = m_info;
     parameters.insert(QStringLiteral("password"), md5(password));
-    const std::weak_ptr<PasswordTwoViewController> weakSelf = sharedAs<PasswordTwoViewController>();
-    Login_RegisterAPI::appChangpwdByDic(parameters, [weakSelf, parameters](const QVariant& reply) {
-        if (auto self = weakSelf.lock())
-            self->replied(reply, parameters);
-    });
+    // The request keeps the screen's work alive until its reply: a user who leaves the screen
+    // meanwhile is still signed in once the account is made.
+    const std::shared_ptr<PasswordTwoViewController> self = sharedAs<PasswordTwoViewController>();
+    Login_RegisterAPI::appChangpwdByDic(parameters, [self, parameters](const QVariant& reply) { self->replied(reply, parameters); });
 }
 
 void PasswordTwoViewController::replied(const QVariant& reply, const QVariantMap& parameters)
 {
     if (!AccountReply::accepted(reply)) {
-        AccountMessage::show(*view(), AccountReply::message(reply));
+        AccountMessage::show(*view(), AccountReply::refusalText(reply));
         return;
     }
     // The reset already answers with the user; the session is told only after the sign-in.

@@ -35,17 +35,16 @@ void RegisterTwoViewController::regist()
     }
     QVariantMap parameters = m_info;
     parameters.insert(QStringLiteral("password"), md5(password));
-    const std::weak_ptr<RegisterTwoViewController> weakSelf = sharedAs<RegisterTwoViewController>();
-    Login_RegisterAPI::appRegisterByDic(parameters, [weakSelf, parameters](const QVariant& reply) {
-        if (auto self = weakSelf.lock())
-            self->replied(reply, parameters);
-    });
+    // The request keeps the screen's work alive until its reply: a user who leaves the screen
+    // meanwhile is still signed in once the account is made.
+    const std::shared_ptr<RegisterTwoViewController> self = sharedAs<RegisterTwoViewController>();
+    Login_RegisterAPI::appRegisterByDic(parameters, [self, parameters](const QVariant& reply) { self->replied(reply, parameters); });
 }
 
 void RegisterTwoViewController::replied(const QVariant& reply, const QVariantMap& parameters)
 {
     if (!AccountReply::accepted(reply)) {
-        AccountMessage::show(*view(), AccountReply::message(reply));
+        AccountMessage::show(*view(), AccountReply::refusalText(reply));
         return;
     }
     AutoSignIn::queue(shared_from_this(), parameters);

@@ -9,7 +9,7 @@
 #include "platform/ui/TextView.h"
 #include "util/ColorHex.h"
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 
@@ -59,9 +59,8 @@ void AboutVC::initView()
     auto description = ui::TextView::create(ui::Rect(s * 20, s * 200, W - s * 40, s * 250));
     description->setUserInteractionEnabled(false);
     description->setBackgroundColor(ui::Color::clear());
-    description->setFont(ui::Font::systemFontOfSize(13));
-    description->setTextColor(colorWithHexString(QStringLiteral("999999")));
-    description->setText(kDescription);
+    description->setAttributedText({kDescription, ui::Font::systemFontOfSize(13),
+                                    colorWithHexString(QStringLiteral("999999")), ui::ParagraphStyle{8}});
     // A fixed text to read, not to scroll.
     description->textEdit()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     description->textEdit()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

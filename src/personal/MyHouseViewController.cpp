@@ -24,6 +24,8 @@
 #include "platform/ui/Window.h"
 #include "util/ColorHex.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kAnimationDuration = 0.3;
@@ -190,8 +192,17 @@ void MyHouseViewController::startWheelsAtRecordedCounts()
     for (long k = 0; k < long(counts.size()) && k < m_picker->numberOfComponents(); ++k) {
         bool ok = false;
         const long row = counts[int(k)].toLong(&ok) - 1;
-        if (ok && row >= 0 && row < m_picker->numberOfRowsInComponent(k))
-            m_picker->selectRow(row, k, false);
+        const long rows = m_picker->numberOfRowsInComponent(k);
+        if (!ok || row < 0 || rows == 0)
+            continue;
+        if (row >= rows) {
+            qCWarning(lcPersonal).noquote() << QStringLiteral("recorded count %1 of column %2 is beyond the list's %3 rows; "
+                                                              "the wheel starts at its last row")
+                                                   .arg(counts[int(k)])
+                                                   .arg(k)
+                                                   .arg(rows);
+        }
+        m_picker->selectRow(std::min(row, rows - 1), k, false);
     }
 }
 
@@ -317,6 +328,18 @@ void MyHouseViewController::placePanel(bool shown)
 void MyHouseViewController::pickerViewShow()
 {
     pickerView()->setHidden(false);
+    if (!m_rowsAtOpen) {
+        std::vector<long> rows;
+        for (long k = 0; k < m_picker->numberOfComponents(); ++k)
+            rows.push_back(m_picker->selectedRowInComponent(k));
+        m_rowsAtOpen = rows;
+        m_turnedAtOpen.clear();
+        for (long k = 0; k < m_picker->numberOfComponents(); ++k) {
+            const QString key = turnedKey(k);
+            if (!key.isEmpty() && m_dic.contains(key))
+                m_turnedAtOpen.insert(key, m_dic.value(key));
+        }
+    }
     std::weak_ptr<MyHouseViewController> weak = sharedAs<MyHouseViewController>();
     ui::View::animateWithDuration(kAnimationDuration, [weak] {
         if (auto self = weak.lock())
@@ -342,7 +365,10 @@ void MyHouseViewController::hiddenPicker(ui::View* sender)
             }
             m_dic.insert(confirmedKey(k), QString::number(row + 1));
         }
+    } else {
+        restoreWheelsAsOpened();
     }
+    m_rowsAtOpen.reset();
     std::weak_ptr<MyHouseViewController> weak = sharedAs<MyHouseViewController>();
     std::weak_ptr<ui::View> backdrop = m_pickerView;
     ui::View::animateWithDuration(
@@ -355,6 +381,27 @@ void MyHouseViewController::hiddenPicker(ui::View* sender)
             if (auto view = backdrop.lock())
                 view->setHidden(true);
         });
+}
+
+// Closing without "确定" keeps what the rows show: the wheels and the turned-wheel keys go back
+// to where they were when the panel opened, so that a later submit does not send a count the
+// user turned and then cancelled.
+void MyHouseViewController::restoreWheelsAsOpened()
+{
+    if (!m_rowsAtOpen || !m_picker)
+        return;
+    const std::vector<long>& rows = *m_rowsAtOpen;
+    for (long k = 0; k < long(rows.size()) && k < m_picker->numberOfComponents(); ++k) {
+        if (rows[size_t(k)] >= 0 && m_picker->selectedRowInComponent(k) != rows[size_t(k)])
+            m_picker->selectRow(rows[size_t(k)], k, false);
+        const QString key = turnedKey(k);
+        if (key.isEmpty())
+            continue;
+        if (m_turnedAtOpen.contains(key))
+            m_dic.insert(key, m_turnedAtOpen.value(key));
+        else
+            m_dic.remove(key);
+    }
 }
 
 void MyHouseViewController::submitInfo()

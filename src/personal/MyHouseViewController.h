@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HouseTableView;
@@ -71,6 +72,7 @@ private:
     void setTouchesTaken(bool taken);
     void placePanel(bool shown);
     void startWheelsAtRecordedCounts();
+    void restoreWheelsAsOpened();
 
     QVariantList m_housePickerArr;
     std::vector<std::shared_ptr<MyHouseTableViewCell>> m_cellArr;
@@ -79,4 +81,8 @@ private:
     std::shared_ptr<HouseTableView> m_myHouseTableView;
     std::shared_ptr<ui::PickerView> m_picker;
     std::shared_ptr<ui::View> m_pickerView;
+    // While the panel is open: the wheels' rows and the turned-wheel keys as they were when it
+    // opened, so that closing it without "确定" puts both back.
+    std::optional<std::vector<long>> m_rowsAtOpen;
+    QVariantMap m_turnedAtOpen;
 };

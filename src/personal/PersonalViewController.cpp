@@ -284,7 +284,7 @@ void PersonalViewController::didSelectRowAtIndexPath(ui::TableView& tableView, c
     } else if (indexPath.section == 0 && indexPath.row == 2) {
         platform::services::ChatScreenStyle style;
         style.navigationBarTint = QColor(Qt::black);
-        platform::services::CustomerChatClient::shared().showChatScreen(style);
+        platform::services::CustomerChatClient::shared().showChatScreen(style, sharedAs<PersonalViewController>());
     } else if (indexPath.section == 0) {
         if (navigation)
             navigation->pushViewController(ui::makeViewController<FavoritesViewController>(), true);

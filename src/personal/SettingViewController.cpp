@@ -10,9 +10,11 @@
 #include "personal/FeedBackVC.h"
 #include "personal/SettingCell.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/http/ImageLoader.h"
+#include "platform/http/NetworkAccess.h"
 #include "platform/kit/TextOverlay.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -22,18 +24,13 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebProfile.h"
 #include "util/ColorHex.h"
 
 namespace {
 
 double screenWidth() { return ui::Screen::main().bounds().width(); }
 double scale() { return screenWidth() / 375; }
-
-// A status read as an integer, whether it came as a number or as a numeric text.
-int statusOf(const QVariant& reply)
-{
-    return reply.toMap().value(QStringLiteral("status")).toString().trimmed().toInt();
-}
 
 } // namespace
 
@@ -104,8 +101,9 @@ std::shared_ptr<ui::TableViewCell> SettingViewController::cellForRowAtIndexPath(
     title->setText(row.value(QStringLiteral("title")).toString());
     subTitle->setText(row.value(QStringLiteral("subtitle")).toString());
 
-    // A reused cell may come from the other section: every row sets its whole look.
-    const bool signOutRow = indexPath.section != 0;
+    // A reused cell may come from another section: every row sets its whole look. Only the
+    // sign-out section is centred.
+    const bool signOutRow = indexPath.section == 1;
     cell->setAccessoryType(signOutRow ? ui::TableViewCellAccessoryType::None
                                       : ui::TableViewCellAccessoryType::DisclosureIndicator);
     title->setTextAlignment(signOutRow ? ui::TextAlignment::Center : ui::TextAlignment::Left);
@@ -199,7 +197,7 @@ void SettingViewController::signOut()
                                  {QStringLiteral("token"), UserInfoManager::sharedManager().userToken()}};
     std::weak_ptr<SettingViewController> weakSelf = sharedAs<SettingViewController>();
     Login_RegisterAPI::appLoginOutByDic(parameters, [weakSelf](const QVariant& reply) {
-        if (statusOf(reply) != 1)
+        if (platform::json::integerValue(platform::json::objectValue(reply).value(QStringLiteral("status"))) != 1)
             return;
         if (auto self = weakSelf.lock())
             self->signedOut();
@@ -220,6 +218,9 @@ QString SettingViewController::getCacheSize() { return CacheFolder::sizeText(Cac
 void SettingViewController::cleanCache()
 {
     CacheFolder::remove();
+    // Cookies of the app's requests and of its web pages, and the pages' cached responses.
+    platform::http::deleteAllCookies();
+    web::WebProfile::clearCookiesAndCache();
     auto& images = platform::http::ImageLoader::shared();
     images.clearMemory();
     images.cleanExpiredDiskCache();

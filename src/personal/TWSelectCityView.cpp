@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OrderedDictionary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -51,11 +52,12 @@ TWSelectCityView::TWSelectCityView(const ui::Rect& frame, const QString& title)
     setBackgroundColor(ui::Color::clear());
     animateWithDuration(kAnimationDuration, [this] { setBackgroundColor(ui::Color::fromRgb(0, 0, 0, 0.7)); });
 
-    _AllARY = platform::Bundle::main().propertyList(QStringLiteral("Address")).toList();
+    // Provinces and cities show in the list's own order.
+    _AllARY = platform::Bundle::main().propertyListInOrder(QStringLiteral("Address")).toList();
     for (const QVariant& entry : std::as_const(_AllARY)) {
-        const QVariantMap province = entry.toMap();
+        const auto province = entry.value<platform::OrderedDictionary>();
         if (!province.isEmpty())
-            _ProvinceAry.append(province.firstKey());
+            _ProvinceAry.append(province.keys().first());
     }
     if (_ProvinceAry.isEmpty())
         qCWarning(lcPersonal) << "no provinces in the list \"Address\"";
@@ -120,10 +122,10 @@ void TWSelectCityView::loadCities()
         return;
     const QString province = _ProvinceAry.at(_proIndex);
     for (const QVariant& entry : std::as_const(_AllARY)) {
-        const QVariantMap element = entry.toMap();
+        const auto element = entry.value<platform::OrderedDictionary>();
         if (!element.contains(province))
             continue;
-        _CityAry = element.value(province).toMap().keys();
+        _CityAry = element.value(province).value<platform::OrderedDictionary>().keys();
         _pickView->reloadComponent(1);
         _pickView->selectRow(0, 1, true);
     }

@@ -3,6 +3,7 @@
 #include "Server.h"
 #include "model/UserInfoManager.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace halverntest {
@@ -32,6 +35,7 @@ AppSandbox::AppSandbox(bool manualClock)
 
 AppSandbox::~AppSandbox()
 {
+    platform::Bundle::main().setOverlayFolder(QString());
     UserInfoManager::resetSharedManager();
     platform::UserDefaults::resetStandard();
     platform::AppHome::setPath(QString());
@@ -71,6 +75,44 @@ void resetPlatform(double screenWidth, double screenHeight)
     kit::KeyboardManager::sharedManager().reset();
     ui::Device::current().setSystemVersion(QStringLiteral("10.3"));
     ui::Screen::setMainBounds({screenWidth, screenHeight});
+}
+
+namespace {
+
+void writePlistValue(QByteArray& out, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QVariantList) {
+        out += "<array>";
+        for (const QVariant& item : value.toList())
+            writePlistValue(out, item);
+        out += "</array>";
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        out += "<dict>";
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += "<key>" + it.key().toHtmlEscaped().toUtf8() + "</key>";
+            writePlistValue(out, it.value());
+        }
+        out += "</dict>";
+    } else {
+        out += "<string>" + value.toString().toHtmlEscaped().toUtf8() + "</string>";
+    }
+}
+
+} // namespace
+
+void AppSandbox::overlayPropertyList(const QString& name, const QVariant& value)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    writePlistValue(xml, value);
+    xml += "</plist>\n";
+    const QString folder = m_dir.filePath(QStringLiteral("bundle-overlay"));
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/") + name + QStringLiteral(".plist"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(xml) == xml.size());
+    file.close();
+    platform::Bundle::main().setOverlayFolder(folder);
 }
 
 void signIn(const QVariantMap& user)

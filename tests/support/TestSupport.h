@@ -20,6 +20,10 @@ public:
     ~AppSandbox();
     QString home() const { return m_dir.path(); }
 
+    // Lays a property list "name.plist" holding `value` (lists, dictionaries and texts) over
+    // the bundle's own, for the rest of this sandbox's life.
+    void overlayPropertyList(const QString& name, const QVariant& value);
+
     // A restart of the process as far as stored state goes: defaults and session are read anew.
     static void restart();
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OrderedDictionary.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,7 +14,7 @@ namespace platform {
 
 namespace {
 
-QVariant toVariant(plist_t node)
+QVariant toVariant(plist_t node, bool inOrder)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -56,11 +57,12 @@ QVariant toVariant(plist_t node)
         QVariantList list;
         const uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+            list.append(toVariant(plist_array_get_item(node, i), inOrder));
         return list;
     }
     case PLIST_DICT: {
         QVariantMap map;
+        OrderedDictionary ordered;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
         for (;;) {
@@ -69,10 +71,15 @@ QVariant toVariant(plist_t node)
             plist_dict_next_item(node, it, &key, &value);
             if (!key)
                 break;
-            map.insert(QString::fromUtf8(key), toVariant(value));
+            if (inOrder)
+                ordered.insert(QString::fromUtf8(key), toVariant(value, inOrder));
+            else
+                map.insert(QString::fromUtf8(key), toVariant(value, inOrder));
             std::free(key);
         }
         std::free(it);
+        if (inOrder)
+            return QVariant::fromValue(ordered);
         return map;
     }
     default:
@@ -93,6 +100,11 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const
     if (name.isEmpty() || name.contains(QLatin1String("..")))
         return {};
     const QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    if (!m_overlayFolder.isEmpty()) {
+        const QString overlay = m_overlayFolder + QLatin1Char('/') + file;
+        if (QFile::exists(overlay))
+            return overlay;
+    }
     const QString path = QStringLiteral(":/bundle/") + file;
     return QFile::exists(path) ? path : QString();
 }
@@ -108,25 +120,43 @@ QByteArray Bundle::dataForResource(const QString& name, const QString& type) con
     return file.readAll();
 }
 
-QVariant Bundle::propertyList(const QString& name) const
-{
-    const QByteArray data = dataForResource(name, QStringLiteral("plist"));
-    if (data.isEmpty()) {
-        qCWarning(lcPlatform) << "no property list" << name;
-        return {};
-    }
-    return parsePropertyList(data);
-}
+namespace {
 
-QVariant Bundle::parsePropertyList(const QByteArray& data)
+QVariant parse(const QByteArray& data, bool inOrder)
 {
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root)
         return {};
-    QVariant result = toVariant(root);
+    QVariant result = toVariant(root, inOrder);
     plist_free(root);
     return result;
 }
+
+QByteArray propertyListData(const Bundle& bundle, const QString& name)
+{
+    const QByteArray data = bundle.dataForResource(name, QStringLiteral("plist"));
+    if (data.isEmpty())
+        qCWarning(lcPlatform) << "no property list" << name;
+    return data;
+}
+
+} // namespace
+
+QVariant Bundle::propertyList(const QString& name) const
+{
+    const QByteArray data = propertyListData(*this, name);
+    return data.isEmpty() ? QVariant() : parsePropertyList(data);
+}
+
+QVariant Bundle::parsePropertyList(const QByteArray& data) { return parse(data, false); }
+
+QVariant Bundle::propertyListInOrder(const QString& name) const
+{
+    const QByteArray data = propertyListData(*this, name);
+    return data.isEmpty() ? QVariant() : parsePropertyListInOrder(data);
+}
+
+QVariant Bundle::parsePropertyListInOrder(const QByteArray& data) { return parse(data, true); }
 
 } // namespace platform

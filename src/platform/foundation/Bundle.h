@@ -24,9 +24,18 @@ public:
     // missing or unreadable.
     QVariant propertyList(const QString& name) const;
     static QVariant parsePropertyList(const QByteArray& data);
+    // The same, with every dictionary an OrderedDictionary that keeps the file's key order.
+    QVariant propertyListInOrder(const QString& name) const;
+    static QVariant parsePropertyListInOrder(const QByteArray& data);
+
+    // A folder whose files stand in for the bundle's own of the same name (tests lay property
+    // lists of their own over the bundle this way); empty for none.
+    void setOverlayFolder(const QString& folder) { m_overlayFolder = folder; }
 
 private:
     Bundle() = default;
+
+    QString m_overlayFolder;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/http/NetworkAccess.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 
 namespace platform::http {
 
@@ -12,6 +13,12 @@ QNetworkAccessManager& networkAccess()
         return m;
     }();
     return *manager;
+}
+
+void deleteAllCookies()
+{
+    // The manager deletes the jar it replaces, and with it every cookie.
+    networkAccess().setCookieJar(new QNetworkCookieJar());
 }
 
 } // namespace platform::http

@@ -2,7 +2,10 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/services/CustomerChatScreen.h"
 #include "platform/services/ServiceCallLog.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 
 namespace platform::services {
 
@@ -44,12 +47,7 @@ void CustomerChatClient::openService()
     m_serviceOpen = m_initialized;
 }
 
-void CustomerChatClient::setChatScreenPresenter(std::function<void(const ChatScreenStyle&)> presenter)
-{
-    m_presenter = std::move(presenter);
-}
-
-bool CustomerChatClient::showChatScreen(const ChatScreenStyle& style)
+bool CustomerChatClient::showChatScreen(const ChatScreenStyle& style, const std::shared_ptr<ui::ViewController>& from)
 {
     ServiceCallLog::instance().record(kService, QStringLiteral("showChatScreen"),
                                       {style.navigationBarTint.name()});
@@ -57,8 +55,15 @@ bool CustomerChatClient::showChatScreen(const ChatScreenStyle& style)
         qCWarning(lcServices) << "customerChat: no chat screen, the client is not initialised";
         return false;
     }
-    if (m_presenter)
-        m_presenter(style);
+    if (!from) {
+        qCWarning(lcServices) << "customerChat: no chat screen, nothing to present it from";
+        return false;
+    }
+    auto stack = ui::NavigationController::create(ui::makeViewController<CustomerChatScreen>());
+    if (style.navigationBarTint.isValid())
+        stack->navigationBar()->setTintColor(ui::Color::fromRgb(style.navigationBarTint.redF(), style.navigationBarTint.greenF(),
+                                                                style.navigationBarTint.blueF(), style.navigationBarTint.alphaF()));
+    from->presentViewController(stack, true);
     return true;
 }
 
@@ -67,7 +72,6 @@ void CustomerChatClient::reset()
     ++m_generation;
     m_initialized = false;
     m_serviceOpen = false;
-    m_presenter = nullptr;
 }
 
 } // namespace platform::services

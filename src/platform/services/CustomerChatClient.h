@@ -4,6 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace ui {
+class ViewController;
+}
 
 namespace platform::services {
 
@@ -17,7 +22,7 @@ struct ChatScreenStyle {
 // shown from the personal page.
 //
 // Does not reach: any hosted chat service. No connection is made and no message is exchanged;
-// showing the chat screen is recorded and handed to the presenter that the app installs, if any.
+// the chat screen it shows only says that the service is not connected here.
 class CustomerChatClient {
 public:
     static CustomerChatClient& shared();
@@ -32,10 +37,10 @@ public:
     bool isInitialized() const { return m_initialized; }
     bool isServiceOpen() const { return m_serviceOpen; }
 
-    // Who shows the chat screen when asked (the app's screens); none by default.
-    void setChatScreenPresenter(std::function<void(const ChatScreenStyle&)> presenter);
-    // Recorded as (navigation bar tint as "#rrggbb"). False, with nothing shown, until initialised.
-    bool showChatScreen(const ChatScreenStyle& style);
+    // Presents the chat screen in a navigation stack of its own over `from`, its bar tinted as
+    // the style says. Recorded as (navigation bar tint as "#rrggbb"). False, with nothing shown,
+    // until initialised or without a screen to present from.
+    bool showChatScreen(const ChatScreenStyle& style, const std::shared_ptr<ui::ViewController>& from);
 
     // Back to a freshly started process; a completion still queued is dropped.
     void reset();
@@ -45,7 +50,6 @@ private:
 
     bool m_initialized = false;
     bool m_serviceOpen = false;
-    std::function<void(const ChatScreenStyle&)> m_presenter;
     quint64 m_generation = 0;
 };
 

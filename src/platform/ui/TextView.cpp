@@ -1,16 +1,20 @@
 #include "platform/ui/TextView.h"
 
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace ui {
 
 // Takes keys only while its view is the first responder; a press makes it so.
-class TextViewEditor : public QPlainTextEdit {
+class TextViewEditor : public QTextEdit {
 public:
     explicit TextViewEditor(TextView* view)
         : m_view(view)
     {
+        setAcceptRichText(false);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
@@ -25,7 +29,7 @@ protected:
             event->accept();
             return;
         }
-        QPlainTextEdit::mousePressEvent(event);
+        QTextEdit::mousePressEvent(event);
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -34,7 +38,7 @@ protected:
             event->ignore();
             return;
         }
-        QPlainTextEdit::keyPressEvent(event);
+        QTextEdit::keyPressEvent(event);
     }
 
     void inputMethodEvent(QInputMethodEvent* event) override
@@ -43,7 +47,7 @@ protected:
             event->ignore();
             return;
         }
-        QPlainTextEdit::inputMethodEvent(event);
+        QTextEdit::inputMethodEvent(event);
     }
 };
 
@@ -66,11 +70,38 @@ TextView::~TextView() { m_editor->m_view = nullptr; }
 
 std::shared_ptr<TextView> TextView::create(const Rect& frame) { return std::make_shared<TextView>(frame); }
 
-QPlainTextEdit* TextView::textEdit() const { return m_editor; }
+QTextEdit* TextView::textEdit() const { return m_editor; }
 
 QString TextView::text() const { return m_editor->toPlainText(); }
 
-void TextView::setText(const QString& text) { m_editor->setPlainText(text); }
+void TextView::setText(const QString& text)
+{
+    m_paragraphStyle.reset();
+    m_editor->setPlainText(text);
+}
+
+AttributedString TextView::attributedText() const { return {text(), m_font, m_textColor, m_paragraphStyle}; }
+
+void TextView::setAttributedText(const AttributedString& text)
+{
+    if (text.font)
+        setFont(*text.font);
+    if (text.foregroundColor)
+        setTextColor(*text.foregroundColor);
+    m_editor->setPlainText(text.string);
+    m_paragraphStyle = text.paragraphStyle;
+    const double spacing = m_paragraphStyle ? m_paragraphStyle->lineSpacing : 0;
+    if (spacing <= 0)
+        return;
+    // Every paragraph's lines, its last one included, are followed by the spacing.
+    QTextCursor cursor(m_editor->document());
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next()) {
+        cursor.setPosition(block.position());
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+        cursor.setBlockFormat(format);
+    }
+}
 
 QString TextView::placeholder() const { return m_editor->placeholderText(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
 
@@ -7,15 +8,16 @@
 
 #include <memory>
 
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace ui {
 
 class TextViewEditor;
 
-// Several lines of editable text with a placeholder shown while empty. A hosted
-// QPlainTextEdit does the editing; as with text fields, the view edits only while it is the
-// first responder, which a tap on it makes it.
+// Several lines of editable text with a placeholder shown while empty, or an attributed text
+// with its own font, colour and line spacing. A hosted QTextEdit (plain text only) does the
+// editing; as with text fields, the view edits only while it is the first responder, which a
+// tap on it makes it.
 class TextView : public View {
 public:
     TextView();
@@ -33,9 +35,13 @@ public:
     void setFont(const Font& font);
     Color textColor() const { return m_textColor; }
     void setTextColor(const Color& color);
+    // The text with its attributes: its font and colour become the view's, and its line
+    // spacing separates every line, paragraphs included. Setting plain text drops the spacing.
+    AttributedString attributedText() const;
+    void setAttributedText(const AttributedString& text);
 
     // The hosted editor: keys typed into it edit the view.
-    QPlainTextEdit* textEdit() const;
+    QTextEdit* textEdit() const;
 
     bool canBecomeFirstResponder() const override { return window() != nullptr; }
     bool becomeFirstResponder() override;
@@ -53,6 +59,7 @@ private:
     Font m_font = Font::systemFontOfSize(12);
     Color m_textColor = Color::black();
     Color m_placeholderColor;
+    std::optional<ParagraphStyle> m_paragraphStyle;
 };
 
 } // namespace ui

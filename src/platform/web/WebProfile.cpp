@@ -2,14 +2,25 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace web {
 
-QWebEngineProfile* WebProfile::shared()
+namespace {
+
+QPointer<QWebEngineProfile>& sharedProfile()
 {
     static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+} // namespace
+
+QWebEngineProfile* WebProfile::shared()
+{
+    QPointer<QWebEngineProfile>& profile = sharedProfile();
     if (!profile) {
         // A named profile would write its preferences under the desktop's data folder before
         // any path could be moved into the app home; an off-the-record one writes nothing.
@@ -21,6 +32,15 @@ QWebEngineProfile* WebProfile::shared()
         settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     }
     return profile;
+}
+
+void WebProfile::clearCookiesAndCache()
+{
+    QWebEngineProfile* profile = sharedProfile();
+    if (!profile)
+        return;
+    profile->cookieStore()->deleteAllCookies();
+    profile->clearHttpCache();
 }
 
 } // namespace web

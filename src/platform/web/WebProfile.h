@@ -11,6 +11,9 @@ class WebProfile {
 public:
     // Made on first use, with the application object as its parent (needs one).
     static QWebEngineProfile* shared();
+    // Deletes every cookie of the profile and empties its HTTP cache; nothing to do when no
+    // web view has made the profile yet.
+    static void clearCookiesAndCache();
 };
 
 } // namespace web
