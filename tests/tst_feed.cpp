@@ -700,9 +700,11 @@ private:
     bool flingUntil(double movement, const std::function<double()>& target)
     {
         for (int i = 0; i < 40; ++i) {
-            if (qAbs(table().contentOffset().y - target()) < 0.5)
+            const double remaining = qAbs(table().contentOffset().y - target());
+            if (remaining < 0.5)
                 return true;
-            ScrollDriver::drag(table(), {0, movement}, 0.1);
+            // Towards the top the finger stops short of pulling the header down.
+            ScrollDriver::drag(table(), {0, movement > 0 ? qMin(movement, remaining) : movement}, 0.1);
             if (!ScrollDriver::settle(table()))
                 return false;
         }

@@ -271,8 +271,8 @@ private:
             return nullptr;
         waitForReplies();
         list->ServiceTableView()->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<ServiceTableViewCell>(list->ServiceTableView()->cellForRowAtIndexPath({0, 0}));
-        if (!cell || !TouchDriver::tap(*cell->SBG_Imageview()))
+        auto cell = list->ServiceTableView()->cellForRowAtIndexPath({0, 0});
+        if (!cell || !TouchDriver::tap(*cell))
             return nullptr;
         Clock::advance(1);
         auto page = screenOfTab<ServiceShareViewController>(1);
