@@ -428,7 +428,7 @@ private slots:
         QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
         waitForReplies();
         backend::Fault slowAdd;
-        slowAdd.delayMs = 2500;
+        slowAdd.delayMs = 1500;
         slowAdd.times = 1;
         (*m_backend)->setFault(kAddPath, slowAdd);
 
