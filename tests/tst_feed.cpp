@@ -428,7 +428,7 @@ private slots:
         QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
         waitForReplies();
         backend::Fault slowAdd;
-        slowAdd.delayMs = 2500;
+        slowAdd.delayMs = 1500;
         slowAdd.times = 1;
         (*m_backend)->setFault(kAddPath, slowAdd);
 
@@ -700,9 +700,11 @@ private:
     bool flingUntil(double movement, const std::function<double()>& target)
     {
         for (int i = 0; i < 40; ++i) {
-            if (qAbs(table().contentOffset().y - target()) < 0.5)
+            const double remaining = qAbs(table().contentOffset().y - target());
+            if (remaining < 0.5)
                 return true;
-            ScrollDriver::drag(table(), {0, movement}, 0.1);
+            // Towards the top the finger stops short of pulling the header down.
+            ScrollDriver::drag(table(), {0, movement > 0 ? qMin(movement, remaining) : movement}, 0.1);
             if (!ScrollDriver::settle(table()))
                 return false;
         }

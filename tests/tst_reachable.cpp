@@ -166,7 +166,8 @@ private slots:
         QVERIFY(liesAbove(*last->subTitleLabel(), height));
     }
 
-    // The end of each web page: its last link scrolls into sight above the window's bottom.
+    // The end of each web page, longer than the screen: its last link scrolls into sight above
+    // the window's bottom.
     void webPageEnd_data()
     {
         QTest::addColumn<QString>("kind");
@@ -271,21 +272,25 @@ private:
             return nullptr;
         waitForReplies();
         list->ServiceTableView()->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<ServiceTableViewCell>(list->ServiceTableView()->cellForRowAtIndexPath({0, 0}));
-        if (!cell || !TouchDriver::tap(*cell->SBG_Imageview()))
+        auto cell = list->ServiceTableView()->cellForRowAtIndexPath({0, 0});
+        if (!cell || !TouchDriver::tap(*cell))
             return nullptr;
         Clock::advance(1);
         auto page = screenOfTab<ServiceShareViewController>(1);
         return page ? page->Service_W().get() : nullptr;
     }
 
-    // Scrolls the page to its end; gives the top and bottom of its last link and the height of
-    // the viewport, in the page's pixels (empty when the script gave nothing).
+    // Makes the page longer than any screen, scrolls it to its end and gives the top and bottom
+    // of its last link and the height of the viewport, in the page's pixels (empty when the
+    // script gave nothing).
     static QVariantList scrollPageToEnd(web::WebView& webView)
     {
         auto result = std::make_shared<std::optional<QVariant>>();
         webView.evaluateJavaScript(
-            QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight);"
+            QStringLiteral("if (!document.getElementById('spacer')) {"
+                           " var d = document.createElement('div'); d.id = 'spacer'; d.style.height = '2000px';"
+                           " document.body.insertBefore(d, document.body.firstChild); }"
+                           "window.scrollTo(0, document.documentElement.scrollHeight);"
                            "(function() { var r = document.getElementById('more').getBoundingClientRect();"
                            " return [r.top, r.bottom, window.innerHeight]; })()"),
             [result](const QVariant& value) { *result = value; });

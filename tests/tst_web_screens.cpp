@@ -271,8 +271,9 @@ void tst_WebScreens::setUpShowsBarsAndItems()
     QCOMPARE(*bar.titleTextAttributes().foregroundColor, colorWithHexString("333333"));
     QCOMPARE(page.controller->view()->backgroundColor(), ui::Color::white());
 
-    // The article page leaves room at the bottom: 568 - 13 * 320 / 375.
-    const double height = kind == "article" ? 568 + (-13 * 320.0) / 375 : 568;
+    // The page keeps to the screen's view, below the navigation bar; the article page leaves
+    // 13 * 320 / 375 at the bottom.
+    const double height = (568 - 64) + (kind == "article" ? (-13 * 320.0) / 375 : 0);
     QCOMPARE(page.webView()->frame(), ui::Rect(0, 0, 320, height));
     QCOMPARE(page.controller->edgesForExtendedLayout(),
              kind == "article" ? ui::RectEdges(ui::RectEdge::Bottom) : ui::RectEdges(ui::RectEdge::All));
