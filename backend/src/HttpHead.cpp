@@ -1,6 +1,5 @@
 #include "HttpHead.h"
 
-#include <QList>
 
 namespace backend {
 
