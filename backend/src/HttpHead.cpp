@@ -1,6 +1,5 @@
 #include "HttpHead.h"
 
-
 namespace backend {
 
 HttpHead HttpHead::find(const QByteArray& buffer)

@@ -2,10 +2,10 @@
 
 #include "AccountHandlers.h"
 #include "AppHandlers.h"
+#include "BackendLog.h"
 #include "CatalogueHandlers.h"
 #include "DemoContent.h"
 #include "FavouriteHandlers.h"
-#include "BackendLog.h"
 #include "HttpConnection.h"
 #include "ProfileHandlers.h"
 #include "ResourceHandlers.h"
@@ -15,7 +15,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <climits>
 #include <sys/resource.h>
 
 namespace backend {
