@@ -33,6 +33,6 @@ check() {  # check NAME FILE WANTED PATTERN
 }
 check "short log names the back end" "$WORK/short/out" yes "run: stand-in back end at"
 check "short log names the demo account" "$WORK/short/out" yes "run: demo account"
-check "short log holds no replies" "$WORK/short/out" no "^reply 200"
-check "logging rules bring the replies back" "$WORK/detailed/out" yes "^reply 200"
+check "short log holds no replies" "$WORK/short/out" no "reply 200 http"
+check "logging rules bring the replies back" "$WORK/detailed/out" yes "reply 200 http"
 exit "$failures"
