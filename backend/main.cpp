@@ -24,7 +24,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("SQLite file of the store."),
                                             QStringLiteral("PATH"));
     const QCommandLineOption noDemoOption(QStringLiteral("no-demo"), QStringLiteral("Start without demo content."));
-    parser.addOptions({portOption, databaseOption, noDemoOption});
+    const QCommandLineOption recordOption(QStringLiteral("record"),
+                                          QStringLiteral("Keep a record of the most recent requests."));
+    parser.addOptions({portOption, databaseOption, noDemoOption, recordOption});
     parser.process(app);
 
     bool portOk = false;
@@ -39,7 +41,11 @@ int main(int argc, char* argv[])
                        .filePath(QStringLiteral("backend.sqlite"));
     }
 
-    backend::Server server({database, !parser.isSet(noDemoOption)});
+    backend::Server::Options options;
+    options.databasePath = database;
+    options.demoContent = !parser.isSet(noDemoOption);
+    options.recordRequests = parser.isSet(recordOption);
+    backend::Server server(options);
     if (!server.store().isOpen()) {
         std::fprintf(stderr, "cannot open the store at %s\n", qPrintable(database));
         return 1;

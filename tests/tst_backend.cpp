@@ -9,12 +9,14 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 
 using backend::Fault;
 using backend::RecordedRequest;
@@ -70,6 +72,31 @@ QByteArray avatarBody(const QByteArray& picture)
 
 const QString kDemoPhone = QStringLiteral("13800138000");
 
+const QByteArray kVersionRequest = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n"
+                                   "Connection: close\r\n\r\n";
+
+// Resident memory of this process, from the kernel's account of it.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool underAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class tst_Backend : public QObject
@@ -103,6 +130,14 @@ private slots:
     void servesPages_data();
     void servesPages();
     void recordsRequests();
+    void recordIsOptionalAndKeepsTheLatest();
+    void memoryStaysBoundedUnderManyLargePosts();
+    void closesSlowAndIdleConnections_data();
+    void closesSlowAndIdleConnections();
+    void slowHeadIsClosedWhileStillTrickling();
+    void turnsAwayConnectionsPastTheLimit();
+    void holdsAtTheDescriptorLimit();
+    void answersBareLineFeeds();
     void versionRecordIsConfigurable();
 
 private:
@@ -116,6 +151,7 @@ private:
     // Raw bytes on a fresh connection; all that comes back until the server closes it.
     QByteArray rawExchange(const QByteArray& bytes);
     QString signIn(const QString& phone, const QString& password);
+    void restartServer(const Server::Options& options);
 
     std::unique_ptr<Server> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -132,6 +168,12 @@ void tst_Backend::cleanup()
 {
     m_network.reset();
     m_server.reset();
+}
+
+void tst_Backend::restartServer(const Server::Options& options)
+{
+    m_server = std::make_unique<Server>(options);
+    QVERIFY(m_server->listen());
 }
 
 Reply tst_Backend::send(const QByteArray& method, const QString& url, const QByteArray& body,
@@ -344,6 +386,15 @@ void tst_Backend::rejectsUnparsableHttp_data()
     QTest::newRow("body larger than allowed") << QByteArray("POST /appservice/user/v1/login HTTP/1.1\r\n"
                                                             "Content-Length: 999999999999\r\n\r\n")
                                               << QByteArray("HTTP/1.1 413");
+    QTest::newRow("two different lengths") << QByteArray("POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                                                         "Content-Length: 4\r\nContent-Length: 12\r\n\r\n"
+                                                         "content=nice")
+                                           << QByteArray("HTTP/1.1 400");
+    const QByteArray padding = "X-Padding: " + QByteArray(1000, 'p') + "\r\n";
+    QTest::newRow("70 KB head in one write") << "GET / HTTP/1.1\r\n" + padding.repeated(70) + "\r\n"
+                                             << QByteArray("HTTP/1.1 431");
+    QTest::newRow("1 MB head") << "GET / HTTP/1.1\r\n" + padding.repeated(1024) + "\r\n"
+                               << QByteArray("HTTP/1.1 431");
 }
 
 void tst_Backend::rejectsUnparsableHttp()
@@ -710,6 +761,208 @@ void tst_Backend::recordsRequests()
 
     m_server->clearRequests();
     QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_Backend::recordIsOptionalAndKeepsTheLatest()
+{
+    Server::Options options;
+    options.demoContent = false;
+    options.recordMaxRequests = 3;
+    restartServer(options);
+    for (int i = 0; i < 5; ++i)
+        get(m_server->baseUrl() + "appservice/app/getVersion?appId=" + QString::number(i) + "&device=ios");
+    const QList<RecordedRequest> kept = m_server->requests();
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(kept.first().query.queryItemValue("appId"), "2");
+    QCOMPARE(kept.last().query.queryItemValue("appId"), "4");
+
+    options.recordRequests = false;
+    restartServer(options);
+    QSignalSpy received(m_server.get(), &Server::requestReceived);
+    QCOMPARE(get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios").status(), "1");
+    QCOMPARE(received.size(), 1);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_Backend::memoryStaysBoundedUnderManyLargePosts()
+{
+    if (underAddressSanitizer())
+        QSKIP("the address sanitizer holds freed memory back on purpose");
+    // Posts of 100 KB on one kept-alive connection, each sent when the one before is answered.
+    constexpr int kPosts = 2000;
+    const QByteArray post = "POST /appservice/app/none HTTP/1.1\r\nContent-Length: 102400\r\n\r\n"
+                            + QByteArray(102400, 'm');
+    QTcpSocket socket;
+    int answered = 0;
+    QByteArray pending;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
+        pending += socket.readAll();
+        for (qsizetype end; (end = pending.indexOf("}")) >= 0; pending.remove(0, end + 1)) {
+            if (++answered < kPosts)
+                socket.write(post);
+        }
+    });
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    socket.write(post);
+    QTRY_COMPARE_WITH_TIMEOUT(answered, kPosts, 60000);
+    const qint64 growth = residentBytes() - before;
+    QVERIFY2(growth < 50 * 1024 * 1024, qPrintable(QString("grew by %1 MB").arg(growth >> 20)));
+    QVERIFY(m_server->requests().size() < kPosts);
+    QCOMPARE(m_server->requests().last().body.size(), 102400);
+}
+
+void tst_Backend::closesSlowAndIdleConnections_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("answer");  // the start of what comes back before the close
+
+    QTest::newRow("connected, nothing sent") << QByteArray() << QByteArray();
+    QTest::newRow("idle after an answer") << QByteArray("GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n\r\n")
+                                          << QByteArray("HTTP/1.1 200");
+    QTest::newRow("head never ends") << QByteArray("GET /appservice/app/getVersion HTTP/1.1\r\nHost: x\r\n")
+                                     << QByteArray("HTTP/1.1 408");
+    QTest::newRow("body never ends") << QByteArray("POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                                                   "Content-Length: 20\r\n\r\ncontent=")
+                                     << QByteArray("HTTP/1.1 408");
+}
+
+void tst_Backend::closesSlowAndIdleConnections()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, answer);
+
+    Server::Options options;
+    options.limits.requestTimeoutMs = 300;
+    options.limits.idleTimeoutMs = 300;
+    restartServer(options);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray received = rawExchange(sent);
+    QVERIFY2(clock.elapsed() < 5000, "the connection was held open");
+    QVERIFY2(received.startsWith(answer), received.constData());
+    if (answer.isEmpty())
+        QVERIFY(received.isEmpty());
+    QVERIFY(m_server->requestsTo("suggestion/v1/add").isEmpty());
+}
+
+void tst_Backend::slowHeadIsClosedWhileStillTrickling()
+{
+    Server::Options options;
+    options.limits.requestTimeoutMs = 400;
+    restartServer(options);
+    QTcpSocket socket;
+    QByteArray received;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET /appservice/app/getVersion HTTP/1.1\r\n");
+    // A header line every 50 ms: the request never completes, though bytes keep coming.
+    QTimer trickle;
+    connect(&trickle, &QTimer::timeout, &socket, [&] { socket.write("X-Slow: 1\r\n"); });
+    trickle.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(clock.elapsed() >= 300);
+    QVERIFY2(received.startsWith("HTTP/1.1 408"), received.constData());
+}
+
+void tst_Backend::turnsAwayConnectionsPastTheLimit()
+{
+    Server::Options options;
+    options.maxConnections = 5;
+    restartServer(options);
+    // Five kept-alive connections, each answered once and then idle.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 5; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, m_server->port());
+        socket->write("GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n\r\n");
+        held.push_back(std::move(socket));
+    }
+    for (auto& socket : held)
+        QTRY_VERIFY(socket->bytesAvailable() > 0 && socket->peek(12) == "HTTP/1.1 200");
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray refused = rawExchange(kVersionRequest);
+    QVERIFY2(refused.startsWith("HTTP/1.1 503"), refused.constData());
+    QVERIFY(clock.elapsed() < 3000);
+
+    // One place frees up: the next client is served.
+    held.front()->disconnectFromHost();
+    QTRY_VERIFY(rawExchange(kVersionRequest).startsWith("HTTP/1.1 200"));
+}
+
+void tst_Backend::holdsAtTheDescriptorLimit()
+{
+    // The program under a limit of 256 descriptors while 300 clients connect and stay idle.
+    QTemporaryDir data;
+    QProcess program;
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    program.start(HALVERN_BACKEND_PROGRAM, {"--port", "0", "--no-demo", "--database", data.filePath("store.sqlite")});
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 20000);
+    const QUrl base(QString::fromUtf8(program.readLine().trimmed()));
+    const quint16 port = quint16(base.port());
+    QVERIFY(port > 0);
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), [](const auto& s) {
+                                 return s->state() != QAbstractSocket::ConnectingState
+                                        && s->state() != QAbstractSocket::HostLookupState;
+                             }),
+                             10000);
+
+    // While full, a new client is turned away at once rather than left waiting.
+    QTcpSocket late;
+    QByteArray lateAnswer;
+    connect(&late, &QTcpSocket::readyRead, &late, [&] { lateAnswer += late.readAll(); });
+    late.connectToHost(QHostAddress::LocalHost, port);
+    late.write(kVersionRequest);
+    QTRY_COMPARE_WITH_TIMEOUT(late.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY2(lateAnswer.isEmpty() || lateAnswer.startsWith("HTTP/1.1 503"), lateAnswer.constData());
+
+    // All close at once; then the server serves again.
+    idle.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            socket.write(kVersionRequest);
+            QByteArray answer;
+            for (int i = 0; i < 20 && socket.state() != QAbstractSocket::UnconnectedState; ++i) {
+                socket.waitForReadyRead(100);
+                answer += socket.readAll();
+            }
+            return answer.startsWith("HTTP/1.1 200");
+        }(),
+        10000);
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(!errors.contains("runtime error") && !errors.contains("AddressSanitizer"), errors.constData());
+}
+
+void tst_Backend::answersBareLineFeeds()
+{
+    const QByteArray answer = rawExchange("GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\n"
+                                          "Host: x\nConnection: close\n\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QVERIFY(answer.contains("\"appVersion\""));
 }
 
 void tst_Backend::versionRecordIsConfigurable()

@@ -1,29 +1,42 @@
 #include "HttpConnection.h"
 
+#include "HttpHead.h"
 #include "Messages.h"
 
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <sys/socket.h>
 
 namespace backend {
 
 namespace {
-constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
+
+bool isDigits(const QByteArray& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-HttpConnection::HttpConnection(QTcpSocket* socket, QObject* parent)
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_limits(limits)
 {
     m_socket->setParent(this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] { emit closed(this); });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::finishClosing);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::markClosed);
+    wait(Wait::Idle);
 }
 
 HttpConnection::~HttpConnection()
 {
+    m_closed = true;
     m_socket->disconnect(this);  // no closed() from a connection being destroyed
     m_socket->abort();
 }
@@ -36,9 +49,11 @@ void HttpConnection::respond(const HttpResponse& response)
     m_socket->write(response.serialize(m_keepAlive));
     if (!m_keepAlive) {
         m_closing = true;
+        wait(Wait::Flush);
         m_socket->disconnectFromHost();  // after the pending bytes are written
         return;
     }
+    wait(m_buffer.isEmpty() ? Wait::Idle : Wait::Request);
     // A pipelined request may already be buffered; read it on the next turn of the loop.
     QTimer::singleShot(0, this, &HttpConnection::readRequests);
 }
@@ -48,30 +63,52 @@ void HttpConnection::respondCut(const HttpResponse& response, bool thenClose)
     if (!m_awaitingAnswer || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_awaitingAnswer = false;
-    m_closing = true;  // reads nothing more
     const QByteArray whole = response.serialize(m_keepAlive);
     m_socket->write(whole.left(whole.size() - response.body.size() + response.body.size() / 2));
-    if (thenClose)
+    if (thenClose) {
+        m_closing = true;
+        wait(Wait::Flush);
         m_socket->disconnectFromHost();
+        return;
+    }
+    // Left hanging: nothing more is read or answered, and no time-out closes it.
+    m_stalled = true;
+    wait(Wait::None);
+}
+
+void HttpConnection::refuse()
+{
+    m_refused = true;
+    rejectAndClose(503);
 }
 
 void HttpConnection::readRequests()
 {
-    if (m_closing)
+    if (m_closing || m_stalled) {
+        m_socket->readAll();  // what a rejected client still sends is read and dropped
         return;
+    }
     m_buffer += m_socket->readAll();
     while (!m_awaitingAnswer && !m_closing) {
         if (!m_readingBody) {
-            const Step step = readHead();
-            if (step == Step::Head || step == Step::Invalid)
+            // Tolerate empty lines between requests.
+            while (m_buffer.startsWith('\n') || m_buffer.startsWith("\r\n"))
+                m_buffer.remove(0, m_buffer.startsWith('\n') ? 1 : 2);
+            if (m_buffer.isEmpty())
+                return;
+            if (m_waiting != Wait::Request)
+                wait(Wait::Request);  // the time-out runs from a request's first byte
+            if (readHead() != Step::Body)
                 return;
         }
         if (m_buffer.size() < m_bodyLength)
             return;
-        m_current.body = m_buffer.left(m_bodyLength);
-        m_buffer.remove(0, m_bodyLength);
+        // Exact copies, so that neither the request nor the buffer keeps a large body's capacity.
+        m_current.body = QByteArray(m_buffer.constData(), m_bodyLength);
+        m_buffer = m_buffer.mid(m_bodyLength);
         m_readingBody = false;
         m_awaitingAnswer = true;
+        wait(Wait::None);  // however long the answer takes
         const RecordedRequest request = std::exchange(m_current, {});
         emit requestReady(this, request);
     }
@@ -79,17 +116,15 @@ void HttpConnection::readRequests()
 
 HttpConnection::Step HttpConnection::readHead()
 {
-    // Tolerate empty lines between requests.
-    while (m_buffer.startsWith("\r\n"))
-        m_buffer.remove(0, 2);
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > kMaxHeadBytes)
-            rejectAndClose(431);
-        return Step::Head;
+    const HttpHead head = HttpHead::find(m_buffer);
+    if (head.length < 0 ? m_buffer.size() > m_limits.maxHeadBytes : head.consumed > m_limits.maxHeadBytes) {
+        rejectAndClose(431);
+        return Step::Invalid;
     }
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    m_buffer.remove(0, end + 4);
+    if (head.length < 0)
+        return Step::Head;
+    const QList<QByteArray> lines = HttpHead::lines(m_buffer.left(head.length));
+    m_buffer.remove(0, head.consumed);
 
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
     if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
@@ -108,6 +143,7 @@ HttpConnection::Step HttpConnection::readHead()
     m_current.path = url.path(QUrl::FullyDecoded);
     m_current.query = QUrlQuery(url.query(QUrl::FullyEncoded));
 
+    QByteArray lengthText;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
@@ -115,7 +151,17 @@ HttpConnection::Step HttpConnection::readHead()
             rejectAndClose(400);
             return Step::Invalid;
         }
-        m_current.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        // A length given twice must agree, or the body's end would be a guess.
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            if (!isDigits(value) || (!lengthText.isEmpty() && value.toLongLong() != lengthText.toLongLong())) {
+                rejectAndClose(400);
+                return Step::Invalid;
+            }
+            lengthText = value;
+        }
+        m_current.headers.append({name, value});
     }
 
     const QByteArray connection = m_current.header("Connection").toLower();
@@ -127,20 +173,16 @@ HttpConnection::Step HttpConnection::readHead()
         rejectAndClose(501);
         return Step::Invalid;
     }
-    const QByteArray lengthText = m_current.header("Content-Length").trimmed();
     bool ok = true;
     m_bodyLength = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-    if (!ok || m_bodyLength < 0) {
-        rejectAndClose(400);
-        return Step::Invalid;
-    }
-    if (m_bodyLength > kMaxBodyBytes) {
+    if (!ok || m_bodyLength > m_limits.maxBodyBytes) {
         rejectAndClose(413);
         return Step::Invalid;
     }
-    if (m_bodyLength > m_buffer.size()
-        && m_current.header("Expect").toLower() == "100-continue") {
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    if (m_bodyLength > m_buffer.size()) {
+        m_buffer.reserve(m_bodyLength);
+        if (m_current.header("Expect").toLower() == "100-continue")
+            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
     m_readingBody = true;
     return Step::Body;
@@ -149,10 +191,66 @@ HttpConnection::Step HttpConnection::readHead()
 void HttpConnection::rejectAndClose(int status)
 {
     m_closing = true;
-    m_buffer.clear();
-    m_socket->write(HttpResponse::failure(Messages::badRequest(), QJsonValue::Null, status)
-                        .serialize(false));
-    m_socket->disconnectFromHost();
+    m_buffer = QByteArray();
+    const QString message = status == 503 ? Messages::busy() : Messages::badRequest();
+    m_socket->write(HttpResponse::failure(message, QJsonValue::Null, status).serialize(false));
+    // The client may still be sending: closing now would reset the connection before it reads
+    // the answer. Stop sending once the answer is out and drop what arrives until it closes.
+    wait(Wait::Linger);
+    finishClosing();
+}
+
+void HttpConnection::finishClosing()
+{
+    // Only a rejecting connection is still open for reading while closing.
+    if (!m_closing || m_closed || m_socket->bytesToWrite() > 0
+        || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+}
+
+void HttpConnection::wait(Wait what)
+{
+    m_waiting = what;
+    const int ms = what == Wait::Idle      ? m_limits.idleTimeoutMs
+                   : what == Wait::Request ? m_limits.requestTimeoutMs
+                   : what == Wait::Flush   ? m_limits.requestTimeoutMs
+                   : what == Wait::Linger  ? m_limits.lingerMs
+                                           : 0;
+    if (ms > 0)
+        m_timer.start(ms);
+    else
+        m_timer.stop();
+}
+
+void HttpConnection::timedOut()
+{
+    switch (m_waiting) {
+    case Wait::Idle:
+        m_closing = true;
+        wait(Wait::Linger);
+        m_socket->disconnectFromHost();
+        break;
+    case Wait::Request:
+        rejectAndClose(408);
+        break;
+    case Wait::Flush:
+    case Wait::Linger:
+        m_socket->abort();
+        markClosed();
+        break;
+    case Wait::None:
+        break;
+    }
+}
+
+void HttpConnection::markClosed()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_timer.stop();
+    emit closed(this);
 }
 
 } // namespace backend

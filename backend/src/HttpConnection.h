@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ConnectionLimits.h"
 #include "HttpResponse.h"
 #include "RecordedRequest.h"
 
 #include <QObject>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -12,12 +14,13 @@ namespace backend {
 // One client connection: reads HTTP/1.1 requests with Content-Length bodies, hands each to the
 // server and writes the answer it is given. Requests are answered in order; a pipelined request
 // waits until the one before it has its answer. The connection never answers by itself except
-// for requests it cannot parse, which get 400 and a close.
+// for requests it cannot parse or that do not arrive in time, which get an error and a close.
+// An idle connection closes after the idle time-out; one waiting for its answer never times out.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket* socket, QObject* parent);
+    HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, QObject* parent);
     ~HttpConnection() override;
 
     // Answers the request last handed out; then reads the next one, if any.
@@ -27,18 +30,33 @@ public:
     // or leaves it open and silent until the client gives up.
     void respondCut(const HttpResponse& response, bool thenClose);
 
+    // Turns the client away with 503 and closes, instead of serving it.
+    void refuse();
+    bool isRefused() const { return m_refused; }
+
 signals:
     void requestReady(backend::HttpConnection* connection, const backend::RecordedRequest& request);
+    // Emitted once, when the connection has closed; the connection may then be deleted.
     void closed(backend::HttpConnection* connection);
 
 private:
-    enum class Step { Head, Body, Parsed, Invalid };
+    enum class Step { Head, Body, Invalid };
+    // What the timer is waiting for: the next request, the rest of one, the last answer to be
+    // written, or a rejected client to stop sending.
+    enum class Wait { None, Idle, Request, Flush, Linger };
 
     void readRequests();
     Step readHead();
     void rejectAndClose(int status);
+    void finishClosing();
+    void wait(Wait what);
+    void timedOut();
+    void markClosed();
 
     QTcpSocket* m_socket;
+    ConnectionLimits m_limits;
+    QTimer m_timer;
+    Wait m_waiting = Wait::None;
     QByteArray m_buffer;
     RecordedRequest m_current;
     qsizetype m_bodyLength = 0;
@@ -46,6 +64,9 @@ private:
     bool m_keepAlive = true;
     bool m_awaitingAnswer = false;
     bool m_closing = false;
+    bool m_closed = false;
+    bool m_refused = false;
+    bool m_stalled = false;  // answered in part and left hanging on purpose
 };
 
 } // namespace backend

@@ -2,6 +2,7 @@
 
 #include "AccountHandlers.h"
 #include "AppHandlers.h"
+#include "BackendLog.h"
 #include "CatalogueHandlers.h"
 #include "DemoContent.h"
 #include "FavouriteHandlers.h"
@@ -14,7 +15,29 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 namespace backend {
+
+namespace {
+
+// Clients being answered 503 at once; past that, further ones are closed without an answer.
+constexpr int kMaxRefusing = 32;
+// Descriptors kept for the store, the listening socket, refused clients and the rest of the
+// process, so that accepting never runs the process out of them.
+constexpr int kReservedDescriptors = 64 + kMaxRefusing;
+constexpr int kAcceptRetryMs = 100;
+
+int connectionsWithinDescriptorLimit(int wanted)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const rlim_t room = limit.rlim_cur > rlim_t(kReservedDescriptors) ? limit.rlim_cur - kReservedDescriptors : 1;
+    return int(qMin(rlim_t(wanted), room));
+}
+
+} // namespace
 
 Server::Server(Options options, QObject* parent)
     : QObject(parent)
@@ -26,6 +49,10 @@ Server::Server(Options options, QObject* parent)
     , m_app(std::make_unique<AppHandlers>(*m_store))
     , m_resources(std::make_unique<ResourceHandlers>(*m_store))
     , m_tcpServer(new QTcpServer(this))
+    , m_recording(options.recordRequests)
+    , m_record(options.recordMaxRequests, options.recordMaxBodyBytes)
+    , m_limits(options.limits)
+    , m_maxConnections(connectionsWithinDescriptorLimit(qMax(1, options.maxConnections)))
 {
     qRegisterMetaType<backend::RecordedRequest>();
     DemoContent::seedCities(*m_store);
@@ -40,6 +67,7 @@ Server::Server(Options options, QObject* parent)
 
     m_tcpServer->setListenBacklogSize(256);
     connect(m_tcpServer, &QTcpServer::newConnection, this, &Server::acceptConnections);
+    connect(m_tcpServer, &QTcpServer::acceptError, this, &Server::acceptFailed);
 }
 
 Server::~Server()
@@ -66,13 +94,13 @@ Store& Server::store() { return *m_store; }
 
 QList<RecordedRequest> Server::requests() const
 {
-    return m_requests;
+    return m_record.all();
 }
 
 QList<RecordedRequest> Server::requestsTo(const QString& pathSuffix) const
 {
     QList<RecordedRequest> matching;
-    for (const RecordedRequest& request : m_requests) {
+    for (const RecordedRequest& request : m_record.all()) {
         if (request.path.endsWith(pathSuffix))
             matching.append(request);
     }
@@ -81,7 +109,7 @@ QList<RecordedRequest> Server::requestsTo(const QString& pathSuffix) const
 
 void Server::clearRequests()
 {
-    m_requests.clear();
+    m_record.clear();
 }
 
 void Server::setFault(const QString& pathSuffix, const Fault& fault)
@@ -114,16 +142,41 @@ QString Server::lastSmsCode(const QString& phone) const
 void Server::acceptConnections()
 {
     while (QTcpSocket* socket = m_tcpServer->nextPendingConnection()) {
-        auto* connection = new HttpConnection(socket, this);
+        if (m_served >= m_maxConnections && m_refusing >= kMaxRefusing) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, m_limits, this);
+        connect(connection, &HttpConnection::closed, this, &Server::connectionClosed);
+        if (m_served >= m_maxConnections) {
+            ++m_refusing;
+            connection->refuse();
+            continue;
+        }
+        ++m_served;
         connect(connection, &HttpConnection::requestReady, this, &Server::handle);
-        connect(connection, &HttpConnection::closed, this,
-                [](HttpConnection* closed) { closed->deleteLater(); });
     }
+}
+
+void Server::acceptFailed(QAbstractSocket::SocketError error)
+{
+    // Out of descriptors (other files of the process, or connections accepted elsewhere): the
+    // listening socket has stopped accepting; try again shortly rather than never or at once.
+    qCWarning(lcBackend) << "cannot accept a connection:" << error;
+    QTimer::singleShot(kAcceptRetryMs, m_tcpServer, &QTcpServer::resumeAccepting);
+}
+
+void Server::connectionClosed(HttpConnection* connection)
+{
+    --(connection->isRefused() ? m_refusing : m_served);
+    connection->deleteLater();
 }
 
 void Server::handle(HttpConnection* connection, const RecordedRequest& request)
 {
-    m_requests.append(request);
+    if (m_recording)
+        m_record.append(request);
     emit requestReceived(request);
 
     const std::optional<Fault> fault = takeFault(request.path);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ConnectionLimits.h"
 #include "Fault.h"
 #include "RecordedRequest.h"
+#include "RequestRecord.h"
 #include "Router.h"
 #include "ServerUrls.h"
 #include "Store.h"
 
+#include <QAbstractSocket>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -29,9 +32,18 @@ class ResourceHandlers;
 struct ServerOptions {
     QString databasePath;  // empty: a private in-memory store
     bool demoContent = true;
+    // The record of requests that tests read; the program keeps one only when asked. Either
+    // way it holds only the most recent requests.
+    bool recordRequests = true;
+    qsizetype recordMaxRequests = 1000;
+    qsizetype recordMaxBodyBytes = 16 * 1024 * 1024;
+    ConnectionLimits limits;
+    // Connections served at once; past it new ones are turned away. Lowered to what the
+    // process's descriptor limit leaves room for.
+    int maxConnections = 512;
 };
 
-// The stand-in of the brand's REST back end on loopback. It records every request before
+// The stand-in of the brand's REST back end on loopback. It records requests before
 // answering, answers each one asynchronously (never inside the read that delivered it), and
 // plays the faults that tests set on a route.
 class Server : public QObject
@@ -67,6 +79,8 @@ signals:
 
 private:
     void acceptConnections();
+    void acceptFailed(QAbstractSocket::SocketError error);
+    void connectionClosed(HttpConnection* connection);
     void handle(HttpConnection* connection, const RecordedRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     HttpResponse answer(const RecordedRequest& request, const std::optional<Fault>& fault) const;
@@ -81,7 +95,12 @@ private:
     std::unique_ptr<AppHandlers> m_app;
     std::unique_ptr<ResourceHandlers> m_resources;
     QTcpServer* m_tcpServer;
-    QList<RecordedRequest> m_requests;
+    bool m_recording;
+    RequestRecord m_record;
+    ConnectionLimits m_limits;
+    int m_maxConnections;
+    int m_served = 0;
+    int m_refusing = 0;
     QList<QPair<QString, Fault>> m_faults;
 };
 

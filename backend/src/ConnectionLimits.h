@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace backend {
+
+// How much one connection may send and how long it may take; the server's defaults hold for
+// the program, tests shorten the times.
+struct ConnectionLimits {
+    qsizetype maxHeadBytes = 64 * 1024;
+    qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    int requestTimeoutMs = 30000;  // from the first byte of a request until its body is whole
+    int idleTimeoutMs = 30000;     // a kept-alive connection with no request on the way
+    int lingerMs = 2000;           // reading (and dropping) what a rejected client still sends
+};
+
+} // namespace backend
