@@ -116,6 +116,7 @@ private slots:
         UserDefaults::standard().setObject(QStringLiteral("x"), "other");
         const QString path = UserDefaults::standard().filePath();
         QVERIFY(path.startsWith(platform::AppHome::preferences()));
+        QTRY_VERIFY(QFile::exists(path));
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
 
@@ -161,13 +162,16 @@ private slots:
     {
         UserDefaults::standard().setObject(QStringLiteral("old"), "k");
         const QString path = UserDefaults::standard().filePath();
-        // A crash mid-write leaves only a temporary file beside the old content.
-        QFile partial(path + ".tmp-crash");
+        // A kill mid-write leaves only a temporary file beside the old content; it holds
+        // everything the defaults hold, so the next start removes it.
+        QFile partial(path + ".Xk3qP0");
         QVERIFY(partial.open(QIODevice::WriteOnly));
-        partial.write("{\"key\":\"k\",\"val");
+        partial.write("{\"key\":\"USERMSG\",\"value\":{\"userToken\":\"secret\"}}\n{\"key\":\"k\",\"val");
         partial.close();
         UserDefaults::resetStandard();
         QCOMPARE(UserDefaults::standard().objectForKey("k").toString(), QString("old"));
+        QVERIFY(!partial.exists());
+        QVERIFY(QFile::exists(path));
     }
 
     void integerAndTextValues_data()
