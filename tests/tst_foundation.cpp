@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <limits>
+
 using platform::Clock;
 using platform::RunLoop;
 using platform::RunLoopMode;
@@ -189,6 +191,25 @@ private slots:
         QTest::newRow("bool") << QVariant(true) << qint64(1) << "1";
         QTest::newRow("null") << QVariant::fromValue(nullptr) << qint64(0) << QString();
         QTest::newRow("list") << QVariant(QVariantList{1}) << qint64(0) << QString();
+
+        // Past the 64-bit range: saturated, never undefined.
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("20-digit text") << QVariant("99999999999999999999") << max << "99999999999999999999";
+        QTest::newRow("20-digit negative text") << QVariant("-99999999999999999999") << min << "-99999999999999999999";
+        QTest::newRow("feed id") << QVariant("12345678901234567890abc") << max << "12345678901234567890abc";
+        QTest::newRow("largest text") << QVariant("9223372036854775807") << max << "9223372036854775807";
+        QTest::newRow("smallest text") << QVariant("-9223372036854775808") << min << "-9223372036854775808";
+        QTest::newRow("one past the largest") << QVariant("9223372036854775808") << max << "9223372036854775808";
+        QTest::newRow("1e19") << QVariant(1e19) << max << "1e+19";
+        QTest::newRow("-1e300") << QVariant(-1e300) << min << "-1e+300";
+        QTest::newRow("1e400 text") << QVariant("1e400") << qint64(1) << "1e400";
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << max << "inf";
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << qint64(0) << "nan";
+        QTest::newRow("unsigned past the range") << QVariant(std::numeric_limits<quint64>::max()) << max
+                                                 << "18446744073709551615";
+        QTest::newRow("20-digit number in a reply")
+            << platform::json::parse("{\"v\":99999999999999999999}").toMap().value("v") << max << "1e+20";
     }
 
     void integerAndTextValues()
