@@ -245,6 +245,22 @@ private slots:
         QVERIFY(platform::Bundle::main().pathForResource("../etc/passwd", "").isEmpty());
     }
 
+    void propertyListStringWithANulCharacter()
+    {
+        // A binary list whose only object is the three-character text "a", NUL, "b", in UTF-16.
+        QByteArray binary("bplist00", 8);
+        binary.append("\x63" "\0a\0\0\0b", 7);    // object 0 at offset 8
+        binary.append('\x08');                      // offset table at 15: one one-byte offset
+        binary.append(QByteArray(6, '\0'));          // trailer
+        binary.append("\x01\x01", 2);               // offset size, reference size
+        binary.append(QByteArray(7, '\0')).append('\x01');   // one object
+        binary.append(QByteArray(8, '\0'));                   // the top object is object 0
+        binary.append(QByteArray(7, '\0')).append('\x0f');   // the offset table's offset
+        const QVariant text = platform::Bundle::parsePropertyList(binary);
+        QCOMPARE(text.typeId(), QMetaType::QString);
+        QCOMPARE(text.toString(), QString::fromUtf8("a\0b", 3));
+    }
+
     void configFromOptions()
     {
         const QStringList rest = platform::Config::load(
