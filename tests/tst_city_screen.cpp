@@ -53,6 +53,29 @@ private slots:
         QVERIFY((*m_backend)->requestsTo("/user/v1/updateCity").isEmpty());
     }
 
+    void tapOpensThePickerAndKeepsTheChoice()
+    {
+        LocationManager::setLocationServicesEnabled(false);
+        show();
+        QVERIFY(kit::TextOverlay::overlayFor(*m_screen->view()));
+        Clock::advance(3);
+        ui::TouchDriver::tapAt(*m_window, {200, 400});
+        std::shared_ptr<TWSelectCityView> picker;
+        for (const auto& view : m_window->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<TWSelectCityView>(view))
+                picker = found;
+        }
+        QVERIFY(picker);
+        const QString province = picker->ProvinceAry().value(0);
+        const QString city = picker->CityAry().value(0);
+        QVERIFY(ui::TouchDriver::tap(*picker->confirmButton()));
+        Clock::advance(1);
+        QCOMPARE(m_screen->cityName(), city);
+        QCOMPARE(m_screen->provinceName(), province);
+        QCOMPARE(m_screen->cityLabel()->text(), city);
+        QVERIFY((*m_backend)->requestsTo("/user/v1/updateCity").isEmpty());
+    }
+
     void withoutAPositionSourceTheFailureMessageShows()
     {
         // Nothing installs a position source, as on a machine without one.
@@ -75,29 +98,6 @@ private slots:
         manager->requestAlwaysAuthorization();
         manager->startUpdatingLocation();
         QTRY_COMPARE(recorder->codes, QList<int>{LocationManager::kErrorDenied});
-    }
-
-    void tapOpensThePickerAndKeepsTheChoice()
-    {
-        LocationManager::setLocationServicesEnabled(false);
-        show();
-        QVERIFY(kit::TextOverlay::overlayFor(*m_screen->view()));
-        Clock::advance(3);
-        ui::TouchDriver::tapAt(*m_window, {200, 400});
-        std::shared_ptr<TWSelectCityView> picker;
-        for (const auto& view : m_window->subviews()) {
-            if (auto found = std::dynamic_pointer_cast<TWSelectCityView>(view))
-                picker = found;
-        }
-        QVERIFY(picker);
-        const QString province = picker->ProvinceAry().value(0);
-        const QString city = picker->CityAry().value(0);
-        QVERIFY(ui::TouchDriver::tap(*picker->confirmButton()));
-        Clock::advance(1);
-        QCOMPARE(m_screen->cityName(), city);
-        QCOMPARE(m_screen->provinceName(), province);
-        QCOMPARE(m_screen->cityLabel()->text(), city);
-        QVERIFY((*m_backend)->requestsTo("/user/v1/updateCity").isEmpty());
     }
 
 private:
