@@ -228,8 +228,8 @@ private slots:
         QFETCH(bool, hasPosition);
         QFETCH(bool, userAllows);
         QFETCH(int, errorCode);
-        if (hasPosition)
-            LocationManager::setSimulatedLocation(kShenzhen);
+        // A source without a fix yet, or one with a position.
+        LocationManager::setSimulatedLocation(hasPosition ? std::optional<Location>(kShenzhen) : std::nullopt);
         if (!userAllows)
             LocationManager::setUserAnswer(LocationManager::AuthorizationStatus::Denied);
         auto recorder = std::make_shared<LocationRecorder>();

@@ -93,6 +93,30 @@ private slots:
         QVERIFY((*m_backend)->requestsTo("/user/v1/updateCity").isEmpty());
     }
 
+    void withoutAPositionSourceTheFailureMessageShows()
+    {
+        // Nothing installs a position source, as on a machine without one.
+        QVERIFY(!LocationManager::locationServicesEnabled());
+        show();
+        auto overlay = kit::TextOverlay::overlayFor(*m_screen->view());
+        QVERIFY(overlay);
+        QCOMPARE(overlay->labelText(), QString("定位不成功，请确认已开启定位"));
+        QVERIFY(m_screen->cityLabel()->text().isEmpty());
+
+        // A manager started anyway fails as with services switched off.
+        struct Recorder : LocationManagerDelegate {
+            QList<int> codes;
+            void didUpdateLocations(LocationManager&, const std::vector<Location>&) override { codes.append(-1); }
+            void didFailWithError(LocationManager&, const ServiceError& error) override { codes.append(error.code); }
+        };
+        auto recorder = std::make_shared<Recorder>();
+        auto manager = LocationManager::create();
+        manager->setDelegate(recorder);
+        manager->requestAlwaysAuthorization();
+        manager->startUpdatingLocation();
+        QTRY_COMPARE(recorder->codes, QList<int>{LocationManager::kErrorDenied});
+    }
+
 private:
     void show()
     {

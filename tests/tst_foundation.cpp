@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <limits>
+
 using platform::Clock;
 using platform::RunLoop;
 using platform::RunLoopMode;
@@ -116,6 +118,7 @@ private slots:
         UserDefaults::standard().setObject(QStringLiteral("x"), "other");
         const QString path = UserDefaults::standard().filePath();
         QVERIFY(path.startsWith(platform::AppHome::preferences()));
+        QTRY_VERIFY(QFile::exists(path));
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
 
@@ -161,13 +164,16 @@ private slots:
     {
         UserDefaults::standard().setObject(QStringLiteral("old"), "k");
         const QString path = UserDefaults::standard().filePath();
-        // A crash mid-write leaves only a temporary file beside the old content.
-        QFile partial(path + ".tmp-crash");
+        // A kill mid-write leaves only a temporary file beside the old content; it holds
+        // everything the defaults hold, so the next start removes it.
+        QFile partial(path + ".Xk3qP0");
         QVERIFY(partial.open(QIODevice::WriteOnly));
-        partial.write("{\"key\":\"k\",\"val");
+        partial.write("{\"key\":\"USERMSG\",\"value\":{\"userToken\":\"secret\"}}\n{\"key\":\"k\",\"val");
         partial.close();
         UserDefaults::resetStandard();
         QCOMPARE(UserDefaults::standard().objectForKey("k").toString(), QString("old"));
+        QVERIFY(!partial.exists());
+        QVERIFY(QFile::exists(path));
     }
 
     void integerAndTextValues_data()
@@ -185,6 +191,25 @@ private slots:
         QTest::newRow("bool") << QVariant(true) << qint64(1) << "1";
         QTest::newRow("null") << QVariant::fromValue(nullptr) << qint64(0) << QString();
         QTest::newRow("list") << QVariant(QVariantList{1}) << qint64(0) << QString();
+
+        // Past the 64-bit range: saturated, never undefined.
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("20-digit text") << QVariant("99999999999999999999") << max << "99999999999999999999";
+        QTest::newRow("20-digit negative text") << QVariant("-99999999999999999999") << min << "-99999999999999999999";
+        QTest::newRow("feed id") << QVariant("12345678901234567890abc") << max << "12345678901234567890abc";
+        QTest::newRow("largest text") << QVariant("9223372036854775807") << max << "9223372036854775807";
+        QTest::newRow("smallest text") << QVariant("-9223372036854775808") << min << "-9223372036854775808";
+        QTest::newRow("one past the largest") << QVariant("9223372036854775808") << max << "9223372036854775808";
+        QTest::newRow("1e19") << QVariant(1e19) << max << "1e+19";
+        QTest::newRow("-1e300") << QVariant(-1e300) << min << "-1e+300";
+        QTest::newRow("1e400 text") << QVariant("1e400") << qint64(1) << "1e400";
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << max << "inf";
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << qint64(0) << "nan";
+        QTest::newRow("unsigned past the range") << QVariant(std::numeric_limits<quint64>::max()) << max
+                                                 << "18446744073709551615";
+        QTest::newRow("20-digit number in a reply")
+            << platform::json::parse("{\"v\":99999999999999999999}").toMap().value("v") << max << "1e+20";
     }
 
     void integerAndTextValues()
@@ -218,6 +243,22 @@ private slots:
         QCOMPARE(row.value("on").toBool(), true);
         QVERIFY(!platform::Bundle::parsePropertyList("not a plist").isValid());
         QVERIFY(platform::Bundle::main().pathForResource("../etc/passwd", "").isEmpty());
+    }
+
+    void propertyListStringWithANulCharacter()
+    {
+        // A binary list whose only object is the three-character text "a", NUL, "b", in UTF-16.
+        QByteArray binary("bplist00", 8);
+        binary.append("\x63" "\0a\0\0\0b", 7);    // object 0 at offset 8
+        binary.append('\x08');                      // offset table at 15: one one-byte offset
+        binary.append(QByteArray(6, '\0'));          // trailer
+        binary.append("\x01\x01", 2);               // offset size, reference size
+        binary.append(QByteArray(7, '\0')).append('\x01');   // one object
+        binary.append(QByteArray(8, '\0'));                   // the top object is object 0
+        binary.append(QByteArray(7, '\0')).append('\x0f');   // the offset table's offset
+        const QVariant text = platform::Bundle::parsePropertyList(binary);
+        QCOMPARE(text.typeId(), QMetaType::QString);
+        QCOMPARE(text.toString(), QString::fromUtf8("a\0b", 3));
     }
 
     void configFromOptions()

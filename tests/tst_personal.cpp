@@ -73,6 +73,8 @@ private slots:
         m_backend = std::make_unique<BackendFixture>();
         halverntest::resetPlatform();
         platform::services::LocationManager::resetStandIn();
+        // A position source that has no fix yet: the page waits for a position.
+        platform::services::LocationManager::setSimulatedLocation(std::nullopt);
         platform::services::Geocoder::resetStandIn();
         ui::ImagePickerController::setSourceRunner([this](ui::ImagePickerController& picker) {
             m_picker = picker.sharedAs<ui::ImagePickerController>();

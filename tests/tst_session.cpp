@@ -4,6 +4,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,64 @@ private slots:
         QVERIFY(store.isLogin());
     }
 
+    void everyCommitDuringARefreshHoldsTheSession()
+    {
+        halverntest::signIn({{"userID", "9"}, {"userCity", "上海"}});
+        QTRY_VERIFY(!UserDefaults::standard().hasPendingChanges());
+        UserDefaults& defaults = UserDefaults::standard();
+        QList<QByteArray> commits;
+        defaults.setCommitObserver([&] {
+            QFile file(defaults.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            commits << file.readAll();
+        });
+
+        // The refresh that the personal page, avatar, city and house screens run.
+        auto& store = UserInfoManager::sharedManager();
+        store.logOut();
+        defaults.setObject(QVariantMap{{"userID", "9"}, {"userCity", "杭州"}}, UserInfoManager::kUserMessageKey);
+        store.login();
+        QTRY_VERIFY(!defaults.hasPendingChanges());
+        defaults.setCommitObserver({});
+
+        QVERIFY(!commits.isEmpty());
+        for (const QByteArray& commit : commits)
+            QVERIFY2(commit.contains("\"USERMSG\""), commit.constData());
+        QVERIFY(commits.last().contains("杭州"));
+    }
+
+    void lifeCycleCommitsAtOnce_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("resign active") << 0;
+        QTest::newRow("background") << 1;
+        QTest::newRow("terminate") << 2;
+    }
+
+    void lifeCycleCommitsAtOnce()
+    {
+        QFETCH(int, step);
+        ui::Application& application = ui::Application::shared();
+        application.reset();
+        application.launch();
+        if (step == 1)
+            application.moveToState(ui::ApplicationState::Inactive);
+        halverntest::signIn({{"userID", "31"}});
+        const QString path = UserDefaults::standard().filePath();
+        QVERIFY(UserDefaults::standard().hasPendingChanges());
+        if (step == 0)
+            application.moveToState(ui::ApplicationState::Inactive);
+        else if (step == 1)
+            application.moveToState(ui::ApplicationState::Background);
+        else
+            application.terminate();
+        // Read straight from the disk, before the event loop turns.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"31\""));
+        application.reset();
+    }
+
     void damagedOrUnreadableDefaultsLeaveTheUserSignedOut_data()
     {
         QTest::addColumn<bool>("directoryInstead");
@@ -146,6 +205,7 @@ private slots:
     void signedInSurvivesARestartOfTheProcess()
     {
         halverntest::signIn({{"userID", "77"}, {"userToken", "t"}});
+        QTRY_VERIFY(!UserDefaults::standard().hasPendingChanges());
         // A second process over the same app home sees the user signed in.
         QProcess child;
         child.setProcessEnvironment([this] {

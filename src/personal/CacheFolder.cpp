@@ -2,10 +2,12 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThreadPool>
 
 namespace {
 
@@ -23,11 +25,8 @@ QString safeCachesPath()
     return caches;
 }
 
-} // namespace
-
-qint64 CacheFolder::byteSize()
+qint64 walk(const QString& folder)
 {
-    const QString folder = safeCachesPath();
     if (folder.isEmpty())
         return 0;
     qint64 total = 0;
@@ -40,6 +39,20 @@ qint64 CacheFolder::byteSize()
             total += info.size();
     }
     return total;
+}
+
+} // namespace
+
+qint64 CacheFolder::byteSize() { return walk(safeCachesPath()); }
+
+void CacheFolder::measure(std::function<void(qint64)> done)
+{
+    // The folder is resolved here; the walk, which may take long, runs on a pool thread.
+    const QString folder = safeCachesPath();
+    QThreadPool::globalInstance()->start([folder, done = std::move(done)] {
+        const qint64 bytes = walk(folder);
+        platform::MainQueue::async([done, bytes] { done(bytes); });
+    });
 }
 
 QString CacheFolder::sizeText(qint64 bytes)

@@ -112,14 +112,16 @@ std::shared_ptr<ui::TableViewCell> SettingViewController::cellForRowAtIndexPath(
     line->setHidden(signOutRow || indexPath.row == 4);
 
     if (indexPath.row == 1) {
-        // The size is measured one main-queue turn later; the plist's text shows until then.
+        // The size is measured off the main thread; the plist's text shows until it is ready.
+        // Only the newest measurement is shown (one started before a clearing may end later).
+        const quint64 measurement = ++m_cacheMeasurement;
         std::weak_ptr<ui::Label> weakLabel = subTitle;
         std::weak_ptr<SettingViewController> weakSelf = sharedAs<SettingViewController>();
-        platform::MainQueue::async([weakLabel, weakSelf] {
+        CacheFolder::measure([weakLabel, weakSelf, measurement](qint64 bytes) {
             auto label = weakLabel.lock();
             auto self = weakSelf.lock();
-            if (label && self)
-                label->setText(self->getCacheSize());
+            if (label && self && self->m_cacheMeasurement == measurement)
+                label->setText(CacheFolder::sizeText(bytes));
         });
     }
     return cell;

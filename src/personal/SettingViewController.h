@@ -29,7 +29,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     void loadData();
-    // The caches folder's size as shown in the cache row ("1.23M").
+    // The caches folder's size as shown in the cache row ("1.23M"), measured now; the row
+    // itself measures off the main thread.
     QString getCacheSize();
     void cleanCache();
 
@@ -56,4 +57,5 @@ private:
 
     QVariantList m_list;
     std::shared_ptr<ui::TableView> m_settingTB;
+    quint64 m_cacheMeasurement = 0;
 };

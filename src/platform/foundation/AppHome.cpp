@@ -1,6 +1,7 @@
 #include "platform/foundation/AppHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -45,6 +46,28 @@ bool AppHome::contains(const QString& candidate)
     const QString home = path();
     const QString cleaned = QDir::cleanPath(QDir(home).absoluteFilePath(candidate));
     return cleaned == home || cleaned.startsWith(home + QLatin1Char('/'));
+}
+
+bool AppHome::resolvesInside(const QString& candidate, const QString& home)
+{
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    if (realHome.isEmpty() || realHome == QLatin1String("/"))
+        return false;
+    QString probe = QDir::cleanPath(QDir(home).absoluteFilePath(candidate));
+    for (;;) {
+        const QFileInfo info(probe);
+        if (info.exists() || info.isSymLink())
+            break;
+        const QString parent = info.path();
+        if (parent == probe)
+            return false;
+        probe = parent;
+    }
+    // A dangling link has no canonical path and counts as leading outside.
+    const QString real = QFileInfo(probe).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    return real == realHome || real.startsWith(realHome + QLatin1Char('/'));
 }
 
 } // namespace platform

@@ -19,6 +19,10 @@ public:
 
     // Whether `path`, once made absolute and cleaned, lies inside the home folder.
     static bool contains(const QString& path);
+    // Whether `path`, following every link on the way, really lies inside `home` (the folder
+    // itself or below it). A part that does not exist yet cannot be a link, so the deepest
+    // existing part decides. Safe on any thread: it reads nothing but the file system.
+    static bool resolvesInside(const QString& path, const QString& home);
 };
 
 } // namespace platform

@@ -33,11 +33,10 @@ QVariant toVariant(plist_t node, bool inOrder)
         return v;
     }
     case PLIST_STRING: {
-        char* v = nullptr;
-        plist_get_string_val(node, &v);
-        QString s = QString::fromUtf8(v ? v : "");
-        std::free(v);
-        return s;
+        // Read with its length: a string may hold NUL characters.
+        uint64_t length = 0;
+        const char* v = plist_get_string_ptr(node, &length);
+        return v ? QString::fromUtf8(v, qsizetype(length)) : QString();
     }
     case PLIST_DATA: {
         char* v = nullptr;

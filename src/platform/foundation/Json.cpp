@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <cmath>
+#include <limits>
+
 namespace platform::json {
 
 QVariant parse(const QByteArray& bytes)
@@ -31,17 +34,41 @@ QByteArray serialize(const QVariant& value)
     return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
+// Truncates toward zero; values past the 64-bit range saturate, and NaN is 0.
+qint64 saturated(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (d >= 9223372036854775808.0)
+        return kMax;
+    if (d < -9223372036854775808.0)
+        return kMin;
+    return qint64(d);
+}
+
+} // namespace
+
 qint64 integerValue(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return value.toLongLong();
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = value.toULongLong();
+        return n > qulonglong(kMax) ? kMax : qint64(n);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Bool:
-        return qint64(value.toDouble());
+        return saturated(value.toDouble());
     case QMetaType::QString: {
         const QString s = value.toString().trimmed();
         qsizetype i = 0;
@@ -50,10 +77,23 @@ qint64 integerValue(const QVariant& value)
             negative = s[i] == QLatin1Char('-');
             ++i;
         }
+        // Accumulated as a negative number, whose range reaches one further; too many digits
+        // saturate.
         qint64 n = 0;
-        for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i)
-            n = n * 10 + (s[i].unicode() - '0');
-        return negative ? -n : n;
+        bool overflow = false;
+        for (; i < s.size() && s[i].isDigit() && s[i].unicode() < 128; ++i) {
+            const int digit = s[i].unicode() - '0';
+            if (overflow || n < (kMin + digit) / 10) {
+                overflow = true;
+                continue;
+            }
+            n = n * 10 - digit;
+        }
+        if (overflow)
+            return negative ? kMin : kMax;
+        if (negative)
+            return n;
+        return n == kMin ? kMax : -n;
     }
     default:
         return 0;
@@ -76,7 +116,8 @@ QString textValue(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 1e15)
+        // The range test comes first: converting a double past the 64-bit range is undefined.
+        if (qAbs(d) < 1e15 && d == double(qint64(d)))
             return QString::number(qint64(d));
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }

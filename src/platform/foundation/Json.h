@@ -15,7 +15,8 @@ QVariant parse(const QByteArray& bytes);
 QByteArray serialize(const QVariant& value);
 
 // The integer value of a number, or of a text read as a leading decimal integer (leading white
-// space and a sign allowed; "12abc" is 12, "abc" is 0). Anything else is 0.
+// space and a sign allowed; "12abc" is 12, "abc" is 0). Anything else is 0. Values past the
+// 64-bit range saturate at its ends; a fraction is truncated toward zero.
 qint64 integerValue(const QVariant& value);
 
 // The text form of a value: a text as it is, a number as its decimal text, a boolean as 1 or 0.

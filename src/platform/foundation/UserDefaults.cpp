@@ -3,8 +3,11 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -39,10 +42,39 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::resetStandard() { instance().reset(); }
 
+void UserDefaults::commitPendingChanges()
+{
+    if (auto& p = instance(); p && p->m_dirty)
+        p->synchronize();
+}
+
 UserDefaults::UserDefaults(const QString& path)
     : m_path(path)
 {
+    removeLeftoverTemporaryFiles();
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    if (m_dirty)
+        synchronize();
+}
+
+void UserDefaults::removeLeftoverTemporaryFiles()
+{
+    // An atomic write goes through a temporary file named after the file plus a random
+    // suffix, beside it; a process killed before the rename leaves it there, holding
+    // everything the defaults held.
+    const QFileInfo target(m_path);
+    const QString name = target.fileName();
+    const QFileInfoList leftovers = QDir(target.absolutePath())
+                                        .entryInfoList({name + QStringLiteral(".*"), name + QStringLiteral("-*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& leftover : leftovers) {
+        if (QFile::remove(leftover.absoluteFilePath()))
+            qCInfo(lcPlatform).noquote() << "user defaults: removed an unfinished write" << leftover.fileName();
+    }
 }
 
 void UserDefaults::load()
@@ -90,20 +122,39 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
         return;
     }
     m_values.insert(key, value);
-    synchronize();
+    changed();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)
 {
     if (m_values.remove(key))
-        synchronize();
+        changed();
+}
+
+void UserDefaults::changed()
+{
+    m_dirty = true;
+    if (m_commitScheduled)
+        return;
+    m_commitScheduled = true;
+    // The commit runs when control returns to the event loop, after every change of this turn.
+    // It goes through the current instance: a reset in between has committed already.
+    MainQueue::async([] {
+        if (auto& p = instance()) {
+            p->m_commitScheduled = false;
+            if (p->m_dirty)
+                p->synchronize();
+        }
+    });
 }
 
 bool UserDefaults::synchronize()
 {
+    m_dirty = false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcPlatform) << "user defaults not saved:" << file.errorString();
+        m_dirty = true;
         return false;
     }
     file.setPermissions(kOwnerOnly);
@@ -116,9 +167,12 @@ bool UserDefaults::synchronize()
     }
     if (!file.commit()) {
         qCWarning(lcPlatform) << "user defaults not saved:" << file.errorString();
+        m_dirty = true;
         return false;
     }
     QFile::setPermissions(m_path, kOwnerOnly);
+    if (m_commitObserver)
+        m_commitObserver();
     return true;
 }
 

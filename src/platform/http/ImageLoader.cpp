@@ -9,10 +9,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace platform::http {
 
@@ -40,13 +42,57 @@ NetworkError makeError(int code, int httpStatus, const QString& description, con
     return error;
 }
 
+ImageLoader*& sharedLoader()
+{
+    static ImageLoader* loader = nullptr;
+    return loader;
+}
+
+void destroySharedLoader()
+{
+    delete std::exchange(sharedLoader(), nullptr);
+}
+
 } // namespace
 
 ImageLoader& ImageLoader::shared()
 {
-    // Lives as long as the process, like the network access it downloads through.
-    static ImageLoader* loader = new ImageLoader();
+    ImageLoader*& loader = sharedLoader();
+    if (!loader) {
+        loader = new ImageLoader();
+        // Stopped before the event loop's last turn, destroyed while the application object
+        // goes away: its threads never run into the process's exit.
+        if (auto* application = QCoreApplication::instance())
+            connect(application, &QCoreApplication::aboutToQuit, loader, &ImageLoader::stop);
+        qAddPostRoutine(destroySharedLoader);
+    }
     return *loader;
+}
+
+ImageLoader::ImageLoader()
+{
+    // Expiry and the size bound run once, at start-up, on the disk thread.
+    m_cache.trimDisk();
+}
+
+ImageLoader::~ImageLoader() { stop(); }
+
+void ImageLoader::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    for (Fetch& fetch : m_fetches) {
+        if (QNetworkReply* reply = fetch.reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+    m_fetches.clear();
+    m_loads.clear();
+    m_decoding.waitForDone();
+    m_cache.stop();
 }
 
 void ImageLoader::setImage(ui::ImageView& view, const QUrl& url, ui::ImagePtr placeholder, Completion completion)
@@ -102,6 +148,8 @@ void ImageLoader::cancelKey(ui::View& view, const std::string& key)
 
 quint64 ImageLoader::loadImage(const QUrl& url, Completion completion)
 {
+    if (m_stopped)
+        return 0;
     if (!isLoadable(url)) {
         // Fails like any other load: later, on the main thread.
         const quint64 load = ++m_nextLoad;
@@ -197,7 +245,7 @@ void ImageLoader::downloaded(const QString& key, QNetworkReply* reply)
 
     const QByteArray data = reply->readAll();
     const quint64 serial = it->serial;
-    QThreadPool::globalInstance()->start([this, key, serial, data, code] {
+    m_decoding.start([this, key, serial, data, code] {
         ui::ImagePtr image = ui::Image::imageWithData(data);
         MainQueue::async(this, [this, key, serial, image, data, code] { decoded(key, serial, image, data, code); });
     });

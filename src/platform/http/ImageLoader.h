@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -70,6 +71,12 @@ public:
     // Loads waiting for a picture (tests wait for zero).
     int pendingLoadCount() const { return int(m_loads.size()); }
 
+    // Stops downloads and waits for the decoding and disk threads; no load starts afterwards.
+    // The shared loader stops when the application is about to quit and is destroyed with the
+    // application object, so no thread of its own outlives it.
+    void stop();
+    ~ImageLoader() override;
+
 private:
     // Everyone waiting for one URL, and its download once the disk had nothing.
     struct Fetch {
@@ -79,7 +86,7 @@ private:
         QPointer<QNetworkReply> reply;
     };
 
-    ImageLoader() = default;
+    ImageLoader();
     void setImageOn(ui::View& view, const std::string& key, const QUrl& url,
                     std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
                     Completion completion);
@@ -91,6 +98,8 @@ private:
     void finish(const QString& key, ui::ImagePtr image, const std::optional<NetworkError>& error);
 
     ImageCache m_cache;
+    QThreadPool m_decoding;
+    bool m_stopped = false;
     quint64 m_nextLoad = 0;
     quint64 m_nextSerial = 0;
     std::map<quint64, std::pair<QString, Completion>> m_loads;

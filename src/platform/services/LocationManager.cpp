@@ -11,7 +11,8 @@ namespace platform::services {
 namespace {
 
 struct StandIn {
-    bool servicesEnabled = true;
+    std::optional<bool> servicesEnabled;  // set by the stand-in's control; else: a source exists
+    bool hasSource = false;
     std::optional<Location> location;
     LocationManager::AuthorizationStatus status = LocationManager::AuthorizationStatus::NotDetermined;
     LocationManager::AuthorizationStatus answer = LocationManager::AuthorizationStatus::AuthorizedAlways;
@@ -44,7 +45,10 @@ std::shared_ptr<LocationManager> LocationManager::create()
     return manager;
 }
 
-bool LocationManager::locationServicesEnabled() { return standIn().servicesEnabled; }
+bool LocationManager::locationServicesEnabled()
+{
+    return standIn().servicesEnabled.value_or(standIn().hasSource);
+}
 
 LocationManager::AuthorizationStatus LocationManager::authorizationStatus() { return standIn().status; }
 
@@ -95,8 +99,11 @@ void LocationManager::report()
         return;
     auto delegate = m_delegate.lock();
     const StandIn& state = standIn();
-    if (!state.servicesEnabled || !authorized(state.status) || !state.location) {
-        const bool denied = state.status == AuthorizationStatus::Denied || state.status == AuthorizationStatus::Restricted;
+    const bool enabled = locationServicesEnabled();
+    if (!enabled || !authorized(state.status) || !state.location) {
+        // Services off answer as a refusal does, as on the phone.
+        const bool denied = !enabled || state.status == AuthorizationStatus::Denied
+            || state.status == AuthorizationStatus::Restricted;
         ServiceError error{kErrorDomain, denied ? kErrorDenied : kErrorLocationUnknown, {}};
         qCInfo(lcServices) << "location: failed" << error;
         if (denied)
@@ -116,6 +123,7 @@ void LocationManager::setLocationServicesEnabled(bool enabled) { standIn().servi
 void LocationManager::setSimulatedLocation(std::optional<Location> location)
 {
     standIn().location = location;
+    standIn().hasSource = true;
     for (const auto& weak : standIn().managers) {
         if (auto manager = weak.lock(); manager && manager->m_updating)
             manager->scheduleReport();

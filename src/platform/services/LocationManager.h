@@ -7,11 +7,14 @@
 
 namespace platform::services {
 
-// The device's location service. This machine has no position source, so the position is a
-// stand-in that tests (or the run command) set: while updating, a manager reports that position
-// to its delegate on a later turn of the main queue, and again whenever it changes. Without a
+// The device's location service. This machine has no position source of its own; the position
+// comes from a stand-in source that tests (or the run command) install with
+// setSimulatedLocation: while updating, a manager reports that position to its delegate on a
+// later turn of the main queue, and again whenever it changes. While the source knows no
 // position it reports LocationManager::kErrorDomain code kErrorLocationUnknown; when the user
-// denied access, code kErrorDenied.
+// denied access, code kErrorDenied. With no source at all, location services count as
+// unavailable, as on a phone with them switched off: locationServicesEnabled() is false and a
+// manager started anyway fails with kErrorDenied.
 class LocationManager : public std::enable_shared_from_this<LocationManager> {
 public:
     enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
@@ -37,7 +40,8 @@ public:
     bool isUpdatingLocation() const { return m_updating; }
     std::optional<Location> location() const { return m_last; }
 
-    // The stand-in's controls.
+    // The stand-in's controls. setLocationServicesEnabled overrides whether services count as
+    // available; setSimulatedLocation installs the source (an empty location: no fix yet).
     static void setLocationServicesEnabled(bool enabled);
     static void setSimulatedLocation(std::optional<Location> location);
     static void setUserAnswer(AuthorizationStatus status);

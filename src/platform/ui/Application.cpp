@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/UserDefaults.h"
+
 #include <QGuiApplication>
 
 namespace ui {
@@ -41,6 +43,7 @@ void Application::moveToState(ApplicationState target)
         if (delegate)
             delegate->applicationWillResignActive(*this);
         emit willResignActive();
+        platform::UserDefaults::commitPendingChanges();
         m_state = ApplicationState::Inactive;
     };
     auto enterBackground = [&] {
@@ -48,6 +51,7 @@ void Application::moveToState(ApplicationState target)
         if (delegate)
             delegate->applicationDidEnterBackground(*this);
         emit didEnterBackground();
+        platform::UserDefaults::commitPendingChanges();
     };
     auto enterForeground = [&] {
         if (delegate)
@@ -82,6 +86,7 @@ void Application::terminate()
     if (delegate)
         delegate->applicationWillTerminate(*this);
     emit willTerminate();
+    platform::UserDefaults::commitPendingChanges();
     m_terminated = true;
 }
 

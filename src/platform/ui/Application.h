@@ -19,7 +19,8 @@ enum class ApplicationState { Active, Inactive, Background };
 // and remote-notification registration. The life cycle follows the desktop application's
 // state once followGuiApplicationState() is called (the app's main does); tests drive it
 // with moveToState() and the send... entry points. Each transition tells the delegate and
-// emits the matching signal, for observers other than the delegate.
+// emits the matching signal, for observers other than the delegate. Resigning active, entering
+// the background and terminating commit the user defaults at once.
 class Application : public QObject {
     Q_OBJECT
 public:
