@@ -97,6 +97,7 @@ private slots:
         m_backend = std::make_unique<BackendFixture>();
         halverntest::resetPlatform();
         platform::services::LocationManager::resetStandIn();
+        platform::services::LocationManager::setSimulatedLocation(std::nullopt);  // a source with no fix yet
         platform::services::Geocoder::resetStandIn();
         m_photo = landscapePhoto();
     }
