@@ -4,6 +4,7 @@
 #include "app/ViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PerfMarks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -44,6 +45,7 @@ int runApplication(const QStringList& commandLine)
     application.followGuiApplicationState();
     application.launch();
     window->makeKeyAndVisible();
+    platform::PerfMarks::markAfterNextFrame(QStringLiteral("first-frame"));
 
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(4000, qApp, [window, screenshot] {

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowWidget.h"
 
+#include "platform/foundation/PerfMarks.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
@@ -35,6 +36,7 @@ void WindowWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::black);
     }
     ViewWidget::paintEvent(event);
+    platform::PerfMarks::frameDrawn();
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) { m_window.touchDispatcher().mousePressed(*event); }
