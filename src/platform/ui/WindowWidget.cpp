@@ -1,6 +1,7 @@
 #include "platform/ui/WindowWidget.h"
 
 #include "platform/foundation/PerfMarks.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
@@ -46,5 +47,24 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) { m_window.touchDispatcher
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { m_window.touchDispatcher().mouseReleased(*event); }
 
 void WindowWidget::wheelEvent(QWheelEvent* event) { m_window.touchDispatcher().wheel(*event); }
+
+void WindowWidget::showEvent(QShowEvent* event)
+{
+    ViewWidget::showEvent(event);
+    Application::shared().windowVisibilityChanged();
+}
+
+void WindowWidget::hideEvent(QHideEvent* event)
+{
+    ViewWidget::hideEvent(event);
+    Application::shared().windowVisibilityChanged();
+}
+
+void WindowWidget::changeEvent(QEvent* event)
+{
+    ViewWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Application::shared().windowVisibilityChanged();
+}
 
 } // namespace ui
