@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -21,6 +22,17 @@ QWebEngineProfile* WebProfile::shared()
         settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     }
     return profile;
+}
+
+void WebProfile::warmUp()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    auto* page = new QWebEnginePage(shared(), QCoreApplication::instance());
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool) { page->deleteLater(); });
+    page->load(QUrl(QStringLiteral("about:blank")));
 }
 
 } // namespace web

@@ -11,6 +11,10 @@ class WebProfile {
 public:
     // Made on first use, with the application object as its parent (needs one).
     static QWebEngineProfile* shared();
+    // Starts the engine ahead of the first web view: the profile and a first page, which loads
+    // a blank document and is then let go, so that the first page the user opens does not pay
+    // for the engine's start. Once per run; later calls do nothing.
+    static void warmUp();
 };
 
 } // namespace web
