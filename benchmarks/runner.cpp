@@ -183,6 +183,16 @@ int main(int argc, char** argv)
             add(QStringLiteral("feed reply to rows drawn, %1 (ms)").arg(where), true, drawn - reply);
         }
     };
+    // The empty window again, with the app's Qt modules loaded: a second baseline for the start.
+    auto runLinkedStart = [&] {
+        Child child(benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
+        if (!child.waitForLine(firstFrame))
+            qFatal("no first frame from the linked baseline");
+        add(QStringLiteral("  (empty window linking the app's Qt modules: start, %1 (ms))").arg(where), false,
+            child.elapsedMs());
+        add(QStringLiteral("  (empty window linking the app's Qt modules: peak memory, %1 (MiB))").arg(where), false,
+            bench::peakMemoryMiB(child.pid()));
+    };
     auto runIdle = [&](bool isApp) {
         Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window")), {}, env);
         if (!child.waitForLine(isApp ? feedDrawn : firstFrame))
@@ -208,6 +218,7 @@ int main(int argc, char** argv)
             const bool appFirst = i % 2 == 0;
             runStart(appFirst, true);
             runStart(!appFirst, true);
+            runLinkedStart();
         }
     }
     if (only.contains(QLatin1String("idle"))) {
@@ -217,24 +228,36 @@ int main(int argc, char** argv)
         }
     }
     if (only.contains(QLatin1String("article"))) {
-        for (int i = 0; i < runs; ++i) {
-            const auto [appFigures, lines] = runProgram(benchPath(QStringLiteral("bench_article")), {});
-            QString pageUrl;
+        // The app says which page it opened; the first run learns it, later runs alternate.
+        QString pageUrl;
+        auto runArticle = [&] {
+            const auto [figures, lines] = runProgram(benchPath(QStringLiteral("bench_article")), {});
             for (const QString& line : lines) {
                 if (line.startsWith(QLatin1String("url ")))
                     pageUrl = line.mid(4);
             }
             if (pageUrl.isEmpty())
                 qFatal("the article bench opened no page:\n%s", qPrintable(lines.join('\n')));
-            const auto baseFigures = runProgram(benchPath(QStringLiteral("bench_bare_webview")), {pageUrl}).first;
             add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), true,
-                appFigures.value(QStringLiteral("tap_to_loaded_ms")));
-            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), false,
-                baseFigures.value(QStringLiteral("tap_to_loaded_ms")));
+                figures.value(QStringLiteral("tap_to_loaded_ms")));
             add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), true,
-                appFigures.value(QStringLiteral("first_paint_ms")));
+                figures.value(QStringLiteral("first_paint_ms")));
+        };
+        auto runBareView = [&] {
+            const auto figures = runProgram(benchPath(QStringLiteral("bench_bare_webview")), {pageUrl}).first;
+            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), false,
+                figures.value(QStringLiteral("tap_to_loaded_ms")));
             add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), false,
-                baseFigures.value(QStringLiteral("first_paint_ms")));
+                figures.value(QStringLiteral("first_paint_ms")));
+        };
+        for (int i = 0; i < runs; ++i) {
+            if (i % 2 == 0) {
+                runArticle();
+                runBareView();
+            } else {
+                runBareView();
+                runArticle();
+            }
         }
     }
     if (only.contains(QLatin1String("feed"))) {
@@ -258,8 +281,9 @@ int main(int argc, char** argv)
         const double baseValue = bench::median(s.base);
         const QString baseText = s.base.empty() ? QStringLiteral("-") : QString::number(baseValue, 'f', 2);
         const QString ratio = s.base.empty() || baseValue == 0 ? QStringLiteral("-") : QString::number(app / baseValue, 'f', 2);
-        std::printf("%-70s %10.2f %10s %7s  %zu/%zu\n", qPrintable(figure), app, qPrintable(baseText), qPrintable(ratio),
-                    s.app.size(), s.base.size());
+        const QString appText = s.app.empty() ? QStringLiteral("-") : QString::number(app, 'f', 2);
+        std::printf("%-70s %10s %10s %7s  %zu/%zu\n", qPrintable(figure), qPrintable(appText), qPrintable(baseText),
+                    qPrintable(s.app.empty() ? QStringLiteral("-") : ratio), s.app.size(), s.base.size());
     }
     return 0;
 }
