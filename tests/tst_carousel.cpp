@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -372,6 +373,36 @@ private slots:
         m_window->addSubview(carousel);
         QCOMPARE(RunLoop::main().scheduledTimerCount(), m_timersBefore + 1);
         tick(*carousel);
+        QCOMPARE(carousel->currentPage(), 1L);
+    }
+
+    // A hidden or minimised window is the application in the background: the carousel waits
+    // there, and moves on again its usual two seconds after the window is back.
+    void carouselWaitsWhileTheWindowIsAway_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    void carouselWaitsWhileTheWindowIsAway()
+    {
+        QFETCH(bool, minimise);
+        auto carousel = showCarousel(bundleItems(3));
+        QWidget* host = m_window->hostWidget();
+        minimise ? host->showMinimized() : host->hide();
+        QCOMPARE(Application::shared().applicationState(), ApplicationState::Background);
+        Clock::advance(10);
+        QVERIFY(ScrollDriver::settle(*carousel->scrollView()));
+        QCOMPARE(carousel->currentPage(), 0L);
+        QCOMPARE(shown(*carousel), around(0, 3));
+
+        minimise ? host->showNormal() : host->show();
+        QCOMPARE(Application::shared().applicationState(), ApplicationState::Active);
+        Clock::advance(1.9);
+        QCOMPARE(carousel->currentPage(), 0L);
+        Clock::advance(0.1);
+        QVERIFY(ScrollDriver::settle(*carousel->scrollView()));
         QCOMPARE(carousel->currentPage(), 1L);
     }
 

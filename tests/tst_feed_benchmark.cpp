@@ -1,12 +1,13 @@
-// Loads a thousand articles into the home feed and scrolls from top to bottom, printing the time
-// per frame and how many cells are alive. Not a timed test: it only checks that the table keeps
-// about as many cells as fit on the screen.
+// Pages a long feed in from the stand-in back end, every article with its own picture, and
+// scrolls it from top to bottom with a paint forced at every step, printing p50 and p99 per
+// frame and how many cells are alive. Not a timed test: feed cells are not reused (each row
+// asks for an identifier of its own, so a new cell is made whenever a row comes into sight),
+// and the check is that a cell is released once its row has left the screen.
 #include "TestSupport.h"
 
 #include "Server.h"
 #include "app/MainTabbarController.h"
 #include "content/MyMainViewController.h"
-#include "platform/foundation/Clock.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/ui/NavigationController.h"
@@ -15,29 +16,21 @@
 #include "platform/ui/Window.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
-constexpr int kArticles = 1000;
+// Enough pages to pass many screens of rows through the table and many pictures through the
+// loader, few enough that the suite stays quick.
+constexpr int kArticles = 300;
 
-QByteArray thousandArticles()
+double percentile(std::vector<double> values, double q)
 {
-    QJsonArray list;
-    for (int i = 1; i <= kArticles; ++i) {
-        list.append(QJsonObject{{"id", QString::number(i)},
-                                {"title", QStringLiteral("第%1篇 家居灵感").arg(i)},
-                                {"introduction", QStringLiteral("从配色到收纳，一步步打造舒适的家。")},
-                                {"isCollection", "0"},
-                                {"targetUrl", "http://127.0.0.1/pages/article/1.html"},
-                                {"url", "pictures/article-1.jpg"}});
-    }
-    const QJsonObject data{{"advertList", QJsonArray{}},
-                           {"pageData", QJsonObject{{"dataList", list}, {"pageInfo", QJsonObject{{"total", kArticles}}}}}};
-    return QJsonDocument(QJsonObject{{"status", "1"}, {"data", data}}).toJson(QJsonDocument::Compact);
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(q * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 } // namespace
@@ -48,57 +41,73 @@ public:
     static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private slots:
-    void scrollThroughAThousandArticles()
+    void scrollThroughALongFeed()
     {
-        halverntest::AppSandbox sandbox;
+        halverntest::AppSandbox sandbox(false);
         halverntest::BackendFixture backend;
         halverntest::resetPlatform();
-        backend::Fault fault;
-        fault.body = thousandArticles();
-        backend->setFault("/appArticle/v1/indexAdver", fault);
+        backend::Store& store = backend->store();
+        store.inTransaction([&store] {
+            for (int id = store.articleCount() + 1; id <= kArticles; ++id) {
+                backend::ArticleRecord article;
+                article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
+                article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
+                article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
+                article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
+                store.addArticle(article);
+            }
+        });
 
         auto shell = MainTabbarController::create();
         auto window = ui::Window::create();
         window->setRootViewController(shell);
         window->makeKeyAndVisible();
-        platform::Clock::advance(1);
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[0]);
         auto feed = std::dynamic_pointer_cast<MyMainViewController>(navigation->topViewController());
-        QTRY_COMPARE(feed->ConModelArray().size(), size_t(kArticles));
-        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+        QTRY_VERIFY(!feed->ConModelArray().empty());
 
         ui::TableView& table = *feed->MyHomeTableView();
-        table.layoutIfNeeded();
-        const double bottom = table.maximumContentOffset().y;
+        QWidget* host = window->hostWidget();
         const double step = 120;
         std::vector<std::weak_ptr<ui::TableViewCell>> seen;
+        std::vector<double> frames;
         size_t mostAlive = 0;
         size_t mostVisible = 0;
-        int frames = 0;
         QElapsedTimer timer;
-        timer.start();
-        for (double y = 0; y <= bottom; y += step, ++frames) {
+        for (double y = 0;; y = std::min(y + step, table.maximumContentOffset().y)) {
+            timer.start();
             table.setContentOffset({0, y});
             table.layoutIfNeeded();
+            host->repaint();
+            frames.push_back(double(timer.nsecsElapsed()) / 1e6);
             QCoreApplication::processEvents();
+
             const auto visible = table.visibleCells();
             mostVisible = std::max(mostVisible, visible.size());
             for (const auto& cell : visible) {
-                const bool known = std::any_of(seen.begin(), seen.end(),
-                                               [&](const auto& w) { return w.lock() == cell; });
-                if (!known)
+                if (std::none_of(seen.begin(), seen.end(), [&](const auto& w) { return w.lock() == cell; }))
                     seen.push_back(cell);
             }
-            const size_t alive = size_t(std::count_if(seen.begin(), seen.end(), [](const auto& w) { return !w.expired(); }));
-            mostAlive = std::max(mostAlive, alive);
+            seen.erase(std::remove_if(seen.begin(), seen.end(), [](const auto& w) { return w.expired(); }), seen.end());
+            mostAlive = std::max(mostAlive, seen.size());
+
+            if (y < table.maximumContentOffset().y)
+                continue;
+            if (feed->ConModelArray().size() >= size_t(kArticles))
+                break;
+            // At the end the footer asks for the next page of the back end.
+            const size_t have = feed->ConModelArray().size();
+            QTRY_VERIFY(feed->ConModelArray().size() > have);
+            table.layoutIfNeeded();
         }
-        const double perFrameMs = double(timer.nsecsElapsed()) / 1e6 / std::max(frames, 1);
-        qInfo().noquote() << QStringLiteral("feed benchmark: %1 articles, %2 frames, %3 ms per frame, "
-                                            "at most %4 cells visible and %5 alive")
-                                 .arg(kArticles).arg(frames).arg(perFrameMs, 0, 'f', 2).arg(mostVisible).arg(mostAlive);
-        QVERIFY(frames > 100);
-        // Cells are made for the rows on screen and reused: a handful beyond those that fit.
-        QVERIFY2(mostAlive <= mostVisible + 4, qPrintable(QStringLiteral("%1 cells alive").arg(mostAlive)));
+        qInfo().noquote() << QStringLiteral("feed benchmark: %1 articles, %2 frames, per frame p50 %3 ms, p99 %4 ms; "
+                                            "at most %5 cells visible and %6 alive")
+                                 .arg(kArticles).arg(frames.size())
+                                 .arg(percentile(frames, 0.5), 0, 'f', 2).arg(percentile(frames, 0.99), 0, 'f', 2)
+                                 .arg(mostVisible).arg(mostAlive);
+        QCOMPARE(feed->ConModelArray().size(), size_t(kArticles));
+        QVERIFY(frames.size() > size_t(kArticles) * 280 / step / 2);
+        QVERIFY2(mostAlive <= mostVisible + 2, qPrintable(QStringLiteral("%1 cells alive").arg(mostAlive)));
 
         window.reset();
         shell.reset();

@@ -583,6 +583,46 @@ private slots:
         QCOMPARE(label->font().pointSize(), 16.0);
     }
 
+    // What a label and an image view keep between paints follows every change that matters.
+    void keptDrawingFollowsChanges()
+    {
+        auto label = Label::create(Rect(0, 0, 300, 30));
+        label->setFont(Font::systemFontOfSize(16));
+        label->setText("网络连接错误");
+        m_window->addSubview(label);
+        m_window->renderToImage();
+        QCOMPARE(label->displayedLines(), QStringList{"网络连接错误"});
+        label->setFrame(Rect(0, 0, 60, 30));
+        QVERIFY(label->displayedLines().first().endsWith(QChar(0x2026)));
+        label->setFrame(Rect(0, 0, 300, 30));
+        label->setText("请检查您的网络配置");
+        QCOMPARE(label->displayedLines(), QStringList{"请检查您的网络配置"});
+        label->setFont(Font::systemFontOfSize(60));
+        QVERIFY(label->displayedLines().first().endsWith(QChar(0x2026)));
+
+        auto solid = [](QColor colour) {
+            QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            return std::make_shared<Image>(image);
+        };
+        auto imageView = std::make_shared<ImageView>(Rect(0, 100, 40, 40));
+        imageView->setImage(solid(Qt::red));
+        m_window->addSubview(imageView);
+        auto pixel = [this](int x, int y) { return QColor(m_window->renderToImage().pixel(x, y)); };
+        QCOMPARE(pixel(20, 120), QColor(Qt::red));
+        imageView->setImage(solid(Qt::green));
+        QCOMPARE(pixel(20, 120), QColor(Qt::green));
+        imageView->setFrame(Rect(0, 100, 80, 40));
+        QCOMPARE(pixel(70, 120), QColor(Qt::green));
+        imageView->setImage(solid(Qt::black)->imageWithRenderingMode(Image::RenderingMode::AlwaysTemplate));
+        imageView->setTintColor(Color::fromRgb(0, 0, 1));
+        QCOMPARE(pixel(20, 120), QColor(Qt::blue));
+        imageView->setTintColor(Color::fromRgb(1, 0, 0));
+        QCOMPARE(pixel(20, 120), QColor(Qt::red));
+        imageView->setDimming(1);
+        QCOMPARE(pixel(20, 120), QColor(Qt::black));
+    }
+
     // --- time ---------------------------------------------------------------------------
 
     void animationAppliesAtOnceAndCompletesOnTheClock()

@@ -4,14 +4,18 @@
 #include "app/ViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PerfMarks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebProfile.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QTimer>
 
 namespace {
+
+constexpr int kWebWarmUpDelayMs = 1000;
 
 // "--screenshot FILE": saves the first screen once it has settled, then quits (for machines
 // without a display).
@@ -44,6 +48,10 @@ int runApplication(const QStringList& commandLine)
     application.followGuiApplicationState();
     application.launch();
     window->makeKeyAndVisible();
+    platform::PerfMarks::markAfterNextFrame(QStringLiteral("first-frame"));
+    // The web engine starts once the first screen is up and its feed has come in, when the app
+    // is idle, so that neither the first screen nor the first article waits for it.
+    QTimer::singleShot(kWebWarmUpDelayMs, qApp, [] { QTimer::singleShot(0, qApp, [] { web::WebProfile::warmUp(); }); });
 
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(4000, qApp, [window, screenshot] {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PerfMarks.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/SessionClient.h"
 #include "platform/kit/AutoRefreshFooter.h"
@@ -189,6 +190,8 @@ void MyMainViewController::applyFeedReply(const QByteArray& body)
         m_conModelArray.push_back(articleFrom(objectValue(item)));
     m_maxtotal = objectValue(pageData.value(QStringLiteral("pageInfo"))).value(QStringLiteral("total"));
     m_myHomeTableView->reloadData();
+    platform::PerfMarks::mark(QStringLiteral("feed-reply"));
+    platform::PerfMarks::markAfterNextFrame(QStringLiteral("feed-drawn"));
 }
 
 void MyMainViewController::showErrorOverlay()

@@ -1,5 +1,6 @@
 #include "content/SDAdScrollView.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoopMode.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/ui/ImageView.h"
@@ -28,6 +29,7 @@ std::shared_ptr<SDAdScrollView> SDAdScrollView::initWithFrame(const ui::Rect& fr
     carousel->makeTimer();
 
     std::weak_ptr<SDAdScrollView> weak = carousel;
+    carousel->observeBackground();
     carousel->scrollView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
             self->onGesture();
@@ -131,6 +133,22 @@ void SDAdScrollView::didMoveToWindow()
         if (m_adList.size() > 1)
             resumeTimerAfterTimeInterval(m_timer, m_animationDuration);
     }
+}
+
+// In the background (a hidden or minimised window) the carousel stands still, as the main run
+// loop's timers do on the phone; back in front it moves on after its usual wait.
+void SDAdScrollView::observeBackground()
+{
+    std::weak_ptr<SDAdScrollView> weak = std::static_pointer_cast<SDAdScrollView>(shared_from_this());
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(weak, platform::ApplicationDidEnterBackgroundNotification, [weak](const platform::Notification&) {
+        if (auto self = weak.lock())
+            pauseTimer(self->m_timer);
+    });
+    center.addObserver(weak, platform::ApplicationWillEnterForegroundNotification, [weak](const platform::Notification&) {
+        if (auto self = weak.lock(); self && self->m_adList.size() > 1)
+            resumeTimerAfterTimeInterval(self->m_timer, self->m_animationDuration);
+    });
 }
 
 void SDAdScrollView::makeTimer()

@@ -74,6 +74,7 @@ public:
 
 private:
     void makeTimer();
+    void observeBackground();
     void stopTimer();
     void onTimer();
     void onGesture();

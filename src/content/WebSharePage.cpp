@@ -54,11 +54,13 @@ std::shared_ptr<web::WebView> WebSharePage::startLoading(const QString& itemUrl,
     auto webView = web::WebView::create(fitted);
     webView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
     webView->setBackgroundColor(ui::Color::white());
+    // In the screen's view before the load starts, so that the page goes on screen with the
+    // screen and the engine renders it there from its first frame.
+    pageController().view()->addSubview(webView);
     webView->setDelegate(_webViewProgress);
     // Text that makes no address loads nothing.
     if (!itemUrl.isEmpty() && url.isValid())
         webView->loadRequest(platform::http::UrlRequest(url));
-    pageController().view()->addSubview(webView);
 
     auto navigation = pageController().navigationController();
     _webViewProgressView = kit::WebViewProgressView::create(navigation ? alongBottomOf(*navigation->navigationBar())

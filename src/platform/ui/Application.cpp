@@ -1,8 +1,10 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Window.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace ui {
 
@@ -99,6 +101,20 @@ void Application::followGuiApplicationState()
     connect(gui, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { moveToState(fromQt(state)); });
     connect(gui, &QCoreApplication::aboutToQuit, this, &Application::terminate);
+}
+
+void Application::windowVisibilityChanged()
+{
+    bool onScreen = false;
+    for (const auto& window : Window::windows()) {
+        const QWidget* host = window->hostWidget();
+        if (host && host->isVisible() && !host->isMinimized())
+            onScreen = true;
+    }
+    if (!onScreen && m_state != ApplicationState::Background)
+        moveToState(ApplicationState::Background);
+    else if (onScreen && m_state == ApplicationState::Background)
+        moveToState(ApplicationState::Active);
 }
 
 bool Application::sendOpenURL(const QUrl& url, const QVariantMap& options)

@@ -36,6 +36,11 @@ public:
     void moveToState(ApplicationState state);
     void terminate();
     void followGuiApplicationState();
+    // A hidden or minimised window is the application in the background, as a phone app is
+    // when the user leaves it: when no window is left on screen the application enters the
+    // background, and it becomes active again when one shows. Windows call this as they show,
+    // hide or change state.
+    void windowVisibilityChanged();
 
     // Entry points of what the system hands the application.
     bool sendOpenURL(const QUrl& url, const QVariantMap& options = {});

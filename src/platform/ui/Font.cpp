@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,6 +15,33 @@ const QStringList& systemFamilies()
     static const QStringList families{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"),
                                       QStringLiteral("DejaVu Sans")};
     return families;
+}
+
+// Fonts are drawn on the main thread only; building a QFont with its family list and measuring
+// it is far dearer than looking it up, and an app uses a handful of faces and sizes.
+struct ResolvedFont {
+    QFont font;
+    double lineHeight = 0;
+};
+
+const ResolvedFont& resolve(const QString& family, double pointSize, bool bold)
+{
+    static QHash<QString, ResolvedFont> cache;
+    const int pixels = std::max(1, int(std::lround(pointSize)));
+    const QString key = family + QLatin1Char('\x1f') + QString::number(pixels) + (bold ? u'b' : u'r');
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    ResolvedFont resolved;
+    QStringList families = systemFamilies();
+    if (!family.isEmpty())
+        families.prepend(family);
+    resolved.font.setFamilies(families);
+    resolved.font.setPixelSize(pixels);
+    resolved.font.setBold(bold);
+    const QFontMetricsF metrics(resolved.font);
+    resolved.lineHeight = std::ceil(metrics.ascent() + metrics.descent());
+    return *cache.insert(key, resolved);
 }
 } // namespace
 
@@ -32,22 +60,8 @@ Font Font::fontWithName(const QString& family, double size) { return Font(family
 
 Font Font::fontWithSize(double size) const { return Font(m_family, size, m_bold); }
 
-QFont Font::toQFont() const
-{
-    QFont font;
-    QStringList families = systemFamilies();
-    if (!m_family.isEmpty())
-        families.prepend(m_family);
-    font.setFamilies(families);
-    font.setPixelSize(std::max(1, int(std::lround(m_pointSize))));
-    font.setBold(m_bold);
-    return font;
-}
+QFont Font::toQFont() const { return resolve(m_family, m_pointSize, m_bold).font; }
 
-double Font::lineHeight() const
-{
-    const QFontMetricsF metrics(toQFont());
-    return std::ceil(metrics.ascent() + metrics.descent());
-}
+double Font::lineHeight() const { return resolve(m_family, m_pointSize, m_bold).lineHeight; }
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #include "platform/ui/ImageView.h"
 
 #include <QPainter>
+#include <QPaintDevice>
+
+#include <cmath>
 
 namespace ui {
 
@@ -117,29 +120,51 @@ Rect ImageView::imageRect(const Size& s, const Rect& b, ContentMode mode)
     return {x, y, s.width, s.height};
 }
 
-void ImageView::draw(QPainter& painter, const Rect& rect)
+const QImage& ImageView::fitted(const ImagePtr& image, const QSize& pixels, bool tinted)
 {
-    const ImagePtr image = displayedImage();
-    if (!image || image->qimage().isNull())
-        return;
-    const Rect target = imageRect(image->size(), rect, contentMode());
-    const bool tinted = image->renderingMode() == Image::RenderingMode::AlwaysTemplate
-        || (m_tintsAutomatic && image->renderingMode() == Image::RenderingMode::Automatic);
+    const QRgb tint = tinted ? tintColor().toQColor().rgba() : 0;
+    Fitted& f = m_fitted;
+    if (f.source == image && f.pixels == pixels && f.tint == tint && f.dimming == m_dimming && !f.picture.isNull())
+        return f.picture;
     QImage picture = image->qimage();
+    if (picture.size() != pixels)
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (tinted || m_dimming > 0) {
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter p(&picture);
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         if (tinted)
-            p.fillRect(picture.rect(), tintColor().toQColor());
+            p.fillRect(picture.rect(), QColor::fromRgba(tint));
         if (m_dimming > 0)
             p.fillRect(picture.rect(), QColor::fromRgbF(0, 0, 0, float(m_dimming)));
     }
+    f = Fitted{image, pixels, tint, m_dimming, std::move(picture)};
+    return f.picture;
+}
+
+void ImageView::draw(QPainter& painter, const Rect& rect)
+{
+    const ImagePtr image = displayedImage();
+    if (!image || image->qimage().isNull()) {
+        m_fitted = {};
+        return;
+    }
+    const Rect target = imageRect(image->size(), rect, contentMode());
+    const bool tinted = image->renderingMode() == Image::RenderingMode::AlwaysTemplate
+        || (m_tintsAutomatic && image->renderingMode() == Image::RenderingMode::Automatic);
+    // Whole device pixels, each edge rounded on its own as the view's widget does.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF where = target.toQRectF();
+    const QRectF snapped(QPointF(std::round(where.left()), std::round(where.top())),
+                         QPointF(std::round(where.right()), std::round(where.bottom())));
+    if (snapped.isEmpty())
+        return;
+    const QSize pixels(int(std::lround(snapped.width() * ratio)), int(std::lround(snapped.height() * ratio)));
+    const QImage& picture = fitted(image, pixels, tinted);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (contentMode() == ContentMode::ScaleAspectFill || target.width() > rect.width() || target.height() > rect.height())
         painter.setClipRect(rect.toQRectF(), Qt::IntersectClip);
-    painter.drawImage(target.toQRectF(), picture);
+    painter.drawImage(snapped, picture);
     painter.restore();
 }
 

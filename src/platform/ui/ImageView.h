@@ -35,11 +35,23 @@ public:
     void draw(QPainter& painter, const Rect& rect) override;
 
 private:
+    // The picture as last drawn: fitted to its pixel size, tinted and dimmed. Drawing it again
+    // at that size is a plain copy; scaling the decoded picture is done once per size.
+    struct Fitted {
+        ImagePtr source;
+        QSize pixels;
+        QRgb tint = 0;
+        double dimming = 0;
+        QImage picture;
+    };
+    const QImage& fitted(const ImagePtr& image, const QSize& pixels, bool tinted);
+
     ImagePtr m_image;
     ImagePtr m_highlightedImage;
     bool m_highlighted = false;
     bool m_tintsAutomatic = false;
     double m_dimming = 0;
+    Fitted m_fitted;
 };
 
 } // namespace ui

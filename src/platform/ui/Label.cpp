@@ -39,14 +39,19 @@ std::shared_ptr<Label> Label::create(const Rect& frame) { return std::make_share
 
 void Label::setText(const QString& text)
 {
+    // Cells set their texts again on every reload: the same text keeps what was laid out.
+    if (text == m_text && (text.isNull() == m_text.isNull()))
+        return;
     m_text = text;
-    setNeedsDisplay();
+    textLayoutChanged();
 }
 
 void Label::setFont(const Font& font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
-    setNeedsDisplay();
+    textLayoutChanged();
 }
 
 void Label::setTextColor(const Color& color)
@@ -64,13 +69,13 @@ void Label::setTextAlignment(TextAlignment alignment)
 void Label::setNumberOfLines(int lines)
 {
     m_numberOfLines = std::max(0, lines);
-    setNeedsDisplay();
+    textLayoutChanged();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
     m_lineBreakMode = mode;
-    setNeedsDisplay();
+    textLayoutChanged();
 }
 
 void Label::setEnabled(bool enabled)
@@ -79,10 +84,32 @@ void Label::setEnabled(bool enabled)
     setNeedsDisplay();
 }
 
-QStringList Label::layoutLines(double width, int maxLines) const
+void Label::textLayoutChanged()
 {
+    m_drawn.reset();
+    setNeedsDisplay();
+}
+
+const Label::Drawn& Label::drawn() const
+{
+    const Size size = bounds().size;
+    if (m_drawn && m_drawn->size == size)
+        return *m_drawn;
     const QFont font = m_font.toQFont();
-    const QFontMetricsF metrics(font);
+    m_drawn.emplace(Drawn{size, font, QFontMetricsF(font), m_font.lineHeight(), {}, {}});
+    if (!m_text.isEmpty()) {
+        int maxLines = m_numberOfLines;
+        if (maxLines == 0)
+            maxLines = std::max(1, int(size.height / m_drawn->lineHeight));
+        m_drawn->lines = layoutLines(m_drawn->metrics, font, size.width, maxLines);
+        for (const QString& line : std::as_const(m_drawn->lines))
+            m_drawn->advances.append(m_drawn->metrics.horizontalAdvance(line));
+    }
+    return *m_drawn;
+}
+
+QStringList Label::layoutLines(const QFontMetricsF& metrics, const QFont& font, double width, int maxLines) const
+{
     const Qt::TextElideMode elide = elideMode(m_lineBreakMode);
     if (m_numberOfLines == 1) {
         const QString line = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -113,28 +140,21 @@ QStringList Label::layoutLines(double width, int maxLines) const
     return lines;
 }
 
-QStringList Label::displayedLines() const
-{
-    if (m_text.isEmpty())
-        return {};
-    int maxLines = m_numberOfLines;
-    if (maxLines == 0)
-        maxLines = std::max(1, int(bounds().height() / m_font.lineHeight()));
-    return layoutLines(bounds().width(), maxLines);
-}
+QStringList Label::displayedLines() const { return drawn().lines; }
 
 Size Label::sizeThatFits(const Size& size) const
 {
     if (m_text.isEmpty())
         return {0, 0};
-    const QFontMetricsF metrics(m_font.toQFont());
+    const QFont font = m_font.toQFont();
+    const QFontMetricsF metrics(font);
     const double lineHeight = m_font.lineHeight();
     if (m_numberOfLines == 1) {
         const QString line = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return {std::ceil(metrics.horizontalAdvance(line)), lineHeight};
     }
     const double width = size.width > 0 ? size.width : std::numeric_limits<double>::max() / 4;
-    const QStringList lines = layoutLines(width, m_numberOfLines);
+    const QStringList lines = layoutLines(metrics, font, width, m_numberOfLines);
     double widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -143,14 +163,13 @@ Size Label::sizeThatFits(const Size& size) const
 
 void Label::draw(QPainter& painter, const Rect& rect)
 {
-    const QStringList lines = displayedLines();
+    const Drawn& d = drawn();
+    const QStringList& lines = d.lines;
     if (lines.isEmpty())
         return;
-    const QFont font = m_font.toQFont();
-    const QFontMetricsF metrics(font);
-    const double lineHeight = m_font.lineHeight();
+    const double lineHeight = d.lineHeight;
     double y = rect.y() + (rect.height() - lineHeight * lines.size()) / 2;
-    painter.setFont(font);
+    painter.setFont(d.font);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QColor color = m_textColor.toQColor();
     if (!m_enabled)
@@ -158,14 +177,15 @@ void Label::draw(QPainter& painter, const Rect& rect)
     painter.setPen(color);
     if (m_lineBreakMode == LineBreakMode::ByClipping || elideMode(m_lineBreakMode) == Qt::ElideNone)
         painter.setClipRect(rect.toQRectF(), Qt::IntersectClip);
-    for (const QString& line : lines) {
-        const double advance = metrics.horizontalAdvance(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const double advance = d.advances.at(i);
         double x = rect.x();
         if (m_alignment == TextAlignment::Center)
             x += (rect.width() - advance) / 2;
         else if (m_alignment == TextAlignment::Right)
             x += rect.width() - advance;
-        painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        painter.drawText(QPointF(x, y + d.metrics.ascent()), line);
         y += lineHeight;
     }
 }

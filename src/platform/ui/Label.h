@@ -4,7 +4,11 @@
 #include "platform/ui/TextAttributes.h"
 #include "platform/ui/View.h"
 
+#include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace ui {
 
@@ -38,7 +42,18 @@ public:
     void draw(QPainter& painter, const Rect& rect) override;
 
 private:
-    QStringList layoutLines(double width, int maxLines) const;
+    // What drawing needs, kept until the text, the font, the wrapping or the size changes.
+    struct Drawn {
+        Size size;
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeight = 0;
+        QStringList lines;
+        QList<double> advances;
+    };
+    const Drawn& drawn() const;
+    void textLayoutChanged();
+    QStringList layoutLines(const QFontMetricsF& metrics, const QFont& font, double width, int maxLines) const;
 
     QString m_text;
     Font m_font = Font::systemFontOfSize(17);
@@ -47,6 +62,7 @@ private:
     int m_numberOfLines = 1;
     LineBreakMode m_lineBreakMode = LineBreakMode::ByTruncatingTail;
     bool m_enabled = true;
+    mutable std::optional<Drawn> m_drawn;
 };
 
 } // namespace ui

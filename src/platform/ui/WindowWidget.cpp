@@ -1,5 +1,7 @@
 #include "platform/ui/WindowWidget.h"
 
+#include "platform/foundation/PerfMarks.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
@@ -36,6 +38,7 @@ void WindowWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::black);
     }
     ViewWidget::paintEvent(event);
+    platform::PerfMarks::frameDrawn();
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) { m_window.touchDispatcher().mousePressed(*event); }
@@ -53,6 +56,25 @@ bool WindowWidget::event(QEvent* event)
         return true;
     }
     return ViewWidget::event(event);
+}
+
+void WindowWidget::showEvent(QShowEvent* event)
+{
+    ViewWidget::showEvent(event);
+    Application::shared().windowVisibilityChanged();
+}
+
+void WindowWidget::hideEvent(QHideEvent* event)
+{
+    ViewWidget::hideEvent(event);
+    Application::shared().windowVisibilityChanged();
+}
+
+void WindowWidget::changeEvent(QEvent* event)
+{
+    ViewWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Application::shared().windowVisibilityChanged();
 }
 
 } // namespace ui

@@ -55,9 +55,14 @@ WebView::WebView(const ui::Rect& frame)
     : View(frame)
     , m_connections(std::make_unique<QObject>())
 {
-    m_engineView = new QWebEngineView();
-    m_page = new WebPage(WebProfile::shared(), m_engineView);
-    m_engineView->setPage(m_page);
+    m_engineView = WebProfile::takeSpareView();
+    m_page = m_engineView ? qobject_cast<WebPage*>(m_engineView->page()) : nullptr;
+    if (!m_page) {
+        delete m_engineView;
+        m_engineView = new QWebEngineView();
+        m_page = new WebPage(WebProfile::shared(), m_engineView);
+        m_engineView->setPage(m_page);
+    }
     m_page->setNavigationFilter([this](const QUrl& url, NavigationType type, bool isMainFrame) {
         return shouldStart(url, type, isMainFrame);
     });

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace bench {
+
+// The value at fraction q (0..1) of the sorted values, nearest rank.
+double percentile(std::vector<double> values, double q);
+inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// Peak and current resident memory of a process in MiB ("self" for this one), from /proc.
+double peakMemoryMiB(const QString& pid = QStringLiteral("self"));
+double residentMemoryMiB(const QString& pid = QStringLiteral("self"));
+// User plus system CPU time of a process in seconds.
+double cpuSeconds(const QString& pid = QStringLiteral("self"));
+
+// Prints "figure <key> <value>" on standard output, for the runner.
+void report(const QString& key, double value);
+
+} // namespace bench

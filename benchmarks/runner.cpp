@@ -1,0 +1,289 @@
+// Runs the app's figures and their baselines, alternating app and baseline run by run, and
+// prints for each figure the app's median, the baseline's median and their ratio.
+//
+//   bench_runner --bin BUILD_DIR --runs N [--display offscreen|virtual] [--only start,idle,feed,article]
+#include "BenchSupport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Samples {
+    std::vector<double> app;
+    std::vector<double> base;
+};
+
+QMap<QString, Samples> g_figures;
+QStringList g_order;
+
+void add(const QString& figure, bool app, double value)
+{
+    if (!g_order.contains(figure))
+        g_order << figure;
+    (app ? g_figures[figure].app : g_figures[figure].base).push_back(value);
+}
+
+// A child process whose output (both channels) is read line by line.
+class Child {
+public:
+    Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_clock.start();
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            qFatal("could not start %s", qPrintable(program));
+    }
+    ~Child()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString pid() const { return QString::number(m_process.processId()); }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    QStringList lines() const { return m_lines; }
+
+    // Waits for a line matching `pattern`; returns it, or nothing after the time-out or exit.
+    std::optional<QString> waitForLine(const QRegularExpression& pattern, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (true) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines << line;
+                if (pattern.match(line).hasMatch())
+                    return line;
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            if (!m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 100))))
+                && m_process.state() == QProcess::NotRunning) {
+                m_process.waitForReadyRead(0);
+            }
+        }
+    }
+    bool waitForExit(int ms = 180000)
+    {
+        waitForLine(QRegularExpression(QStringLiteral("^\\b$")), ms);
+        return m_process.state() == QProcess::NotRunning;
+    }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+    QStringList m_lines;
+};
+
+double markValue(const QStringList& lines, const QString& name)
+{
+    const QRegularExpression pattern(QStringLiteral("mark %1 ([0-9.]+)").arg(name));
+    for (const QString& line : lines) {
+        if (const auto m = pattern.match(line); m.hasMatch())
+            return m.captured(1).toDouble();
+    }
+    return -1;
+}
+
+// Reads "figure KEY VALUE" lines of a finished program.
+QMap<QString, double> figuresOf(const QStringList& lines)
+{
+    QMap<QString, double> out;
+    static const QRegularExpression pattern(QStringLiteral("^figure (\\S+) (-?[0-9.]+)"));
+    for (const QString& line : lines) {
+        if (const auto m = pattern.match(line); m.hasMatch())
+            out.insert(m.captured(1), m.captured(2).toDouble());
+    }
+    return out;
+}
+
+void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption binOption(QStringLiteral("bin"), QStringLiteral("Build directory."), QStringLiteral("DIR"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each."), QStringLiteral("N"),
+                                        QStringLiteral("7"));
+    const QCommandLineOption displayOption(QStringLiteral("display"), QStringLiteral("offscreen or virtual."),
+                                           QStringLiteral("KIND"), QStringLiteral("offscreen"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("start,idle,feed,article"),
+                                        QStringLiteral("LIST"), QStringLiteral("start,idle,feed,article"));
+    parser.addOptions({binOption, runsOption, displayOption, onlyOption});
+    parser.process(app);
+    const QDir bin(parser.value(binOption));
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const bool virtualDisplay = parser.value(displayOption) == QLatin1String("virtual");
+    const QStringList only = parser.value(onlyOption).split(QLatin1Char(','));
+    const QString where = virtualDisplay ? QStringLiteral("virtual display") : QStringLiteral("offscreen");
+
+    QTemporaryDir scratch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), virtualDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("halvern.perf.info=true"));
+
+    QProcessEnvironment backendEnv = QProcessEnvironment::systemEnvironment();
+    backendEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Child backend(bin.filePath(QStringLiteral("backend/halvern-backend")),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                   scratch.filePath(QStringLiteral("backend.sqlite"))},
+                  backendEnv);
+    const auto url = backend.waitForLine(QRegularExpression(QStringLiteral("^http://")), 30000);
+    if (!url)
+        qFatal("the back end did not start");
+    QString base = *url;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    env.insert(QStringLiteral("HALVERN_SERVICE_BASE_URL"), base);
+    env.insert(QStringLiteral("HALVERN_USER_BASE_URL"), base.chopped(1));
+    env.insert(QStringLiteral("HALVERN_IMAGE_BASE_URL"), base + QStringLiteral("images/"));
+    env.insert(QStringLiteral("HALVERN_KEFU_URL"), base + QStringLiteral("appservice/resource/app/clientserver.html"));
+    env.insert(QStringLiteral("HALVERN_HOME"), scratch.filePath(QStringLiteral("home")));
+
+    const QString appPath = bin.filePath(QStringLiteral("src/halvern"));
+    auto benchPath = [&](const QString& name) { return bin.filePath(QStringLiteral("benchmarks/") + name); };
+    const QRegularExpression feedDrawn(QStringLiteral("mark feed-drawn "));
+    const QRegularExpression firstFrame(QStringLiteral("mark first-frame"));
+
+    auto runStart = [&](bool isApp, bool record) {
+        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window")), {}, env);
+        const auto line = child.waitForLine(isApp ? feedDrawn : firstFrame);
+        const double ms = child.elapsedMs();
+        const double peak = bench::peakMemoryMiB(child.pid());
+        if (!line)
+            qFatal("no first frame from %s:\n%s", isApp ? "the app" : "the baseline", qPrintable(child.lines().join('\n')));
+        if (!record)
+            return;
+        add(QStringLiteral("start to feed drawn, %1 (ms)").arg(where), isApp, ms);
+        add(QStringLiteral("peak memory at first screen, %1 (MiB)").arg(where), isApp, peak);
+        if (isApp) {
+            const double reply = markValue(child.lines(), QStringLiteral("feed-reply"));
+            const double drawn = markValue(child.lines(), QStringLiteral("feed-drawn"));
+            add(QStringLiteral("feed reply to rows drawn, %1 (ms)").arg(where), true, drawn - reply);
+        }
+    };
+    // The empty window again, with the app's Qt modules loaded: a second baseline for the start.
+    auto runLinkedStart = [&] {
+        Child child(benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
+        if (!child.waitForLine(firstFrame))
+            qFatal("no first frame from the linked baseline");
+        add(QStringLiteral("  (empty window linking the app's Qt modules: start, %1 (ms))").arg(where), false,
+            child.elapsedMs());
+        add(QStringLiteral("  (empty window linking the app's Qt modules: peak memory, %1 (MiB))").arg(where), false,
+            bench::peakMemoryMiB(child.pid()));
+    };
+    auto runIdle = [&](bool isApp) {
+        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window")), {}, env);
+        if (!child.waitForLine(isApp ? feedDrawn : firstFrame))
+            qFatal("no first frame");
+        sleepMs(2000);
+        const double before = bench::cpuSeconds(child.pid());
+        sleepMs(10000);
+        const double used = bench::cpuSeconds(child.pid()) - before;
+        add(QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where), isApp, used / 10.0 * 100);
+    };
+    auto runProgram = [&](const QString& program, const QStringList& arguments) {
+        Child child(program, arguments, env);
+        if (!child.waitForExit())
+            qFatal("%s did not finish", qPrintable(program));
+        return std::make_pair(figuresOf(child.lines()), child.lines());
+    };
+
+    std::fprintf(stderr, "bench: %d alternating runs of each, %s\n", runs, qPrintable(where));
+    if (only.contains(QLatin1String("start"))) {
+        runStart(true, false); // warm the file cache for both
+        runStart(false, false);
+        for (int i = 0; i < runs; ++i) {
+            const bool appFirst = i % 2 == 0;
+            runStart(appFirst, true);
+            runStart(!appFirst, true);
+            runLinkedStart();
+        }
+    }
+    if (only.contains(QLatin1String("idle"))) {
+        for (int i = 0; i < std::min(runs, 3); ++i) {
+            runIdle(i % 2 == 0);
+            runIdle(i % 2 != 0);
+        }
+    }
+    if (only.contains(QLatin1String("article"))) {
+        // The app says which page it opened; the first run learns it, later runs alternate.
+        QString pageUrl;
+        auto runArticle = [&] {
+            const auto [figures, lines] = runProgram(benchPath(QStringLiteral("bench_article")), {});
+            for (const QString& line : lines) {
+                if (line.startsWith(QLatin1String("url ")))
+                    pageUrl = line.mid(4);
+            }
+            if (pageUrl.isEmpty())
+                qFatal("the article bench opened no page:\n%s", qPrintable(lines.join('\n')));
+            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), true,
+                figures.value(QStringLiteral("tap_to_loaded_ms")));
+            add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), true,
+                figures.value(QStringLiteral("first_paint_ms")));
+        };
+        auto runBareView = [&] {
+            const auto figures = runProgram(benchPath(QStringLiteral("bench_bare_webview")), {pageUrl}).first;
+            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), false,
+                figures.value(QStringLiteral("tap_to_loaded_ms")));
+            add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), false,
+                figures.value(QStringLiteral("first_paint_ms")));
+        };
+        for (int i = 0; i < runs; ++i) {
+            if (i % 2 == 0) {
+                runArticle();
+                runBareView();
+            } else {
+                runBareView();
+                runArticle();
+            }
+        }
+    }
+    if (only.contains(QLatin1String("feed"))) {
+        for (int i = 0; i < std::min(runs, 3); ++i) {
+            const auto feed = runProgram(benchPath(QStringLiteral("bench_feed")), {}).first;
+            const auto list = runProgram(benchPath(QStringLiteral("bench_stock_list")), {}).first;
+            add(QStringLiteral("scroll frame p99, 1000 rows, %1 (ms)").arg(where), true, feed.value(QStringLiteral("scroll_p99_ms")));
+            add(QStringLiteral("scroll frame p99, 1000 rows, %1 (ms)").arg(where), false, list.value(QStringLiteral("scroll_p99_ms")));
+            add(QStringLiteral("scroll frame p50, 1000 rows, %1 (ms)").arg(where), true, feed.value(QStringLiteral("scroll_p50_ms")));
+            add(QStringLiteral("scroll frame p50, 1000 rows, %1 (ms)").arg(where), false, list.value(QStringLiteral("scroll_p50_ms")));
+            add(QStringLiteral("steady full-window repaint, %1 (ms)").arg(where), true, feed.value(QStringLiteral("repaint_ms")));
+            add(QStringLiteral("memory after scrolling 1000 articles over first screen (MiB)"), true,
+                feed.value(QStringLiteral("memory_after_scroll_mib")) - feed.value(QStringLiteral("memory_first_screen_mib")));
+        }
+    }
+
+    std::printf("\n%-70s %10s %10s %7s  %s\n", "figure (medians)", "app", "baseline", "ratio", "runs");
+    for (const QString& figure : std::as_const(g_order)) {
+        const Samples& s = g_figures[figure];
+        const double app = bench::median(s.app);
+        const double baseValue = bench::median(s.base);
+        const QString baseText = s.base.empty() ? QStringLiteral("-") : QString::number(baseValue, 'f', 2);
+        const QString ratio = s.base.empty() || baseValue == 0 ? QStringLiteral("-") : QString::number(app / baseValue, 'f', 2);
+        const QString appText = s.app.empty() ? QStringLiteral("-") : QString::number(app, 'f', 2);
+        std::printf("%-70s %10s %10s %7s  %zu/%zu\n", qPrintable(figure), qPrintable(appText), qPrintable(baseText),
+                    qPrintable(s.app.empty() ? QStringLiteral("-") : ratio), s.app.size(), s.base.size());
+    }
+    return 0;
+}
