@@ -236,6 +236,35 @@ private slots:
         QCOMPARE(sv->contentOffset().y, stoppedAt);
     }
 
+    void releaseAfterTheLastMoveKeepsTheSpeed_data()
+    {
+        QTest::addColumn<double>("pause");
+        QTest::addColumn<bool>("coasts");
+        QTest::newRow("lifted at once") << 0.0 << true;
+        QTest::newRow("lifted 4 ms later") << 0.004 << true;
+        QTest::newRow("lifted a frame later") << 0.017 << true;
+        QTest::newRow("held still, then lifted") << 0.2 << false;
+    }
+
+    void releaseAfterTheLastMoveKeepsTheSpeed()
+    {
+        // 200 points in 50 ms; the release comes where the last move left the finger.
+        QFETCH(double, pause);
+        QFETCH(bool, coasts);
+        auto sv = ScrollView::create(Rect(0, 0, 375, 667));
+        sv->setContentSize({375, 10000});
+        m_window->addSubview(sv);
+
+        ScrollDriver::dragAndLiftAfter(*sv, {0, -200}, 0.05, 10, pause);
+        QCOMPARE(sv->contentOffset().y, 200.0);
+        QCOMPARE(sv->isDecelerating(), coasts);
+        QVERIFY(ScrollDriver::settle(*sv));
+        if (coasts)
+            QVERIFY2(sv->contentOffset().y > 1500, qPrintable(QString::number(sv->contentOffset().y)));
+        else
+            QCOMPARE(sv->contentOffset().y, 200.0);
+    }
+
     void edgesRubberBandAndBounceBack_data()
     {
         QTest::addColumn<bool>("bounces");
