@@ -57,7 +57,7 @@ void TouchDispatcher::mousePressed(QMouseEvent& event)
     const auto keep = m_window.weak_from_this().lock();
     const Point location = pointOf(event.position());
     m_window.layoutIfNeeded();
-    if (QWidget* native = nativeTargetAt(location)) {
+    if (QWidget* native = nativeTargetAt(location, true)) {
         m_nativeTarget = native;
         if (native->focusPolicy() & Qt::ClickFocus)
             native->setFocus(Qt::MouseFocusReason);
@@ -103,7 +103,7 @@ void TouchDispatcher::wheel(QWheelEvent& event)
     if (m_forwarding)
         return;
     const Point location = pointOf(event.position());
-    if (QWidget* native = nativeTargetAt(location)) {
+    if (QWidget* native = nativeTargetAt(location, false)) {
         QWheelEvent forwarded(native->mapFrom(m_window.widget(), event.position()), event.globalPosition(),
                               event.pixelDelta(), event.angleDelta(), event.buttons(), event.modifiers(),
                               event.phase(), event.inverted());
@@ -117,13 +117,13 @@ void TouchDispatcher::wheel(QWheelEvent& event)
     const Point delta = pixels.isNull() ? Point{-event.angleDelta().x() / 3.0, -event.angleDelta().y() / 3.0}
                                         : Point{-double(pixels.x()), -double(pixels.y())};
     for (View* v = m_window.hitTest(location); v; v = v->superview()) {
-        if (v->scrollWheel(delta))
+        if (v->scrollWheelAt(delta, v->convertPointFromView(location, nullptr)))
             break;
     }
     event.accept();
 }
 
-QWidget* TouchDispatcher::nativeTargetAt(const Point& location) const
+QWidget* TouchDispatcher::nativeTargetAt(const Point& location, bool press) const
 {
     for (View* v = m_window.hitTest(location); v; v = v->superview()) {
         QWidget* native = v->hostedNativeWidget();
@@ -132,6 +132,8 @@ QWidget* TouchDispatcher::nativeTargetAt(const Point& location) const
         const QPoint local = native->mapFrom(m_window.widget(), location.toQPointF().toPoint());
         if (!native->rect().contains(local))
             continue;
+        if (press && !v->nativeWidgetTakesPresses())
+            return nullptr;
         // The deepest child under the point takes it (the web engine's own input widget).
         QWidget* child = native->childAt(local);
         return child ? child : native;

@@ -22,7 +22,8 @@ class Window;
 // hit-tested once; the touched view's gesture recognisers (and those of its superviews) see
 // the touch first, then the view itself (unless a recognised gesture cancelled it). While a
 // touch is tracked the main run loop is in tracking mode. A press inside a hosted native
-// widget goes to that widget instead, with the moves and the release that follow.
+// widget goes to that widget instead, with the moves and the release that follow, unless its
+// view takes the touches itself.
 class TouchDispatcher {
 public:
     // Presses closer in time and place than this count as repeated taps.
@@ -47,7 +48,8 @@ private:
     void end(const Point& location, bool cancelled);
     void deliverToRecognizers(Touch::Phase phase);
     void cancelViewTouchesIfRecognized();
-    QWidget* nativeTargetAt(const Point& location) const;
+    // The hosted native widget under the point that takes a press (or the wheel), if any.
+    QWidget* nativeTargetAt(const Point& location, bool press) const;
     void forward(QWidget* target, QMouseEvent& event);
 
     Window& m_window;

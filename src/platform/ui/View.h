@@ -127,6 +127,8 @@ public:
     virtual bool pointInside(const Point& point) const;
     // Desktop wheel scrolling, offered from the hit view up; true when taken.
     virtual bool scrollWheel(const Point& delta);
+    // The same, for views that care where the wheel turned (in their own coordinates).
+    virtual bool scrollWheelAt(const Point& delta, const Point& location);
 
     // Gesture recognisers attached to this view see touches that begin in it or its subviews.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
@@ -151,6 +153,10 @@ public:
     // the web engine). The view owns it; presses inside it go to it instead of to touches.
     void setHostsNativeWidget(QWidget* widget);
     QWidget* hostedNativeWidget() const { return m_nativeWidget; }
+    // Off: presses on the hosted widget are touches of this view like any other (its gesture
+    // recognisers and those of its superviews see them); the view hands on what it wants to.
+    bool nativeWidgetTakesPresses() const { return m_nativeWidgetTakesPresses; }
+    void setNativeWidgetTakesPresses(bool takes) { m_nativeWidgetTakesPresses = takes; }
 
     // Animations: the block's changes to frame, bounds, centre, alpha and background colour
     // apply to the model at once and are drawn moving over the duration on the clock; the
@@ -220,6 +226,7 @@ private:
     std::weak_ptr<Responder> m_owningController;
     std::map<std::string, std::any> m_associated;
     QPointer<QWidget> m_nativeWidget;
+    bool m_nativeWidgetTakesPresses = true;
     ViewWidget* m_widget = nullptr;
 };
 
