@@ -19,14 +19,16 @@ void PanGestureRecognizer::setTranslation(const Point& translation, const View*)
 }
 
 // The movement from the oldest sample inside the window to the latest, over their time apart
-// (a lone latest sample is measured from the one before it: a slow drag still has a speed).
-// A release where the last move left the finger adds a sample at that point, so the speed
-// fades with the pause before lifting instead of dropping to nothing at once.
+// (a lone latest sample is measured from the one before it: sparse moves still have a speed).
+// A release where the last move left the finger keeps that speed, unless the finger rested
+// there for the whole window before lifting.
 Point PanGestureRecognizer::velocityInView(const View*) const
 {
     if (m_samples.size() < 2)
         return {};
     const Sample& last = m_samples.back();
+    if (m_restingSince >= 0 && m_liftTime - m_restingSince >= kVelocityWindow - 1e-9)
+        return {};
     size_t i = 0;
     while (i + 1 < m_samples.size() && m_samples[i].time < last.time - kVelocityWindow - 1e-9)
         ++i;
@@ -56,6 +58,7 @@ void PanGestureRecognizer::touchesBegan(const std::vector<Touch>& touches)
     if (touches.empty())
         return;
     m_samples.clear();
+    m_restingSince = -1;
     sample(touches.front());
     m_start = m_current;
 }
@@ -76,8 +79,16 @@ void PanGestureRecognizer::touchesMoved(const std::vector<Touch>& touches)
 
 void PanGestureRecognizer::touchesEnded(const std::vector<Touch>& touches)
 {
-    if (!touches.empty())
-        sample(touches.front());
+    if (!touches.empty()) {
+        const Touch& touch = touches.front();
+        if (!m_samples.empty() && touch.locationInWindow() == m_samples.back().point) {
+            // Lifted where it last moved: no new sample, only the time it rested there.
+            m_restingSince = m_samples.back().time;
+            m_liftTime = touch.timestamp();
+        } else {
+            sample(touch);
+        }
+    }
     if (state() == State::Began || state() == State::Changed)
         setState(State::Ended);
     else if (state() == State::Possible)
@@ -88,6 +99,8 @@ void PanGestureRecognizer::reset()
 {
     m_start = m_current = m_offset = Point{};
     m_samples.clear();
+    m_restingSince = -1;
+    m_liftTime = 0;
 }
 
 } // namespace ui

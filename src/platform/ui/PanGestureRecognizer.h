@@ -12,8 +12,8 @@ class PanGestureRecognizer : public GestureRecognizer {
 public:
     static constexpr double kHysteresis = 10.0;
     // The velocity is the movement over this last stretch of time, read up to the latest
-    // touch: a finger lifted right after its last move keeps its speed, one held still for
-    // this long before lifting has none.
+    // move: a finger lifted within it after its last move keeps its speed, one held still
+    // for this long before lifting has none.
     static constexpr double kVelocityWindow = 0.1;
 
     using GestureRecognizer::GestureRecognizer;
@@ -43,6 +43,10 @@ private:
     Point m_offset;
     // The touch's recent positions, oldest first, covering at least kVelocityWindow.
     std::deque<Sample> m_samples;
+    // A release where the last move left the finger: since when it rested there, and when it
+    // lifted (-1: not resting).
+    double m_restingSince = -1;
+    double m_liftTime = 0;
 };
 
 } // namespace ui

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -65,7 +66,9 @@ void TouchDispatcher::mousePressed(QMouseEvent& event)
         return;
     }
     if (m_touch)
-        end(m_touch->locationInWindow(), true);
+        end(m_touch->locationInWindow(), true, platform::Clock::now());
+    m_pressEventTime = event.timestamp();
+    m_pressClockTime = platform::Clock::now();
     begin(location);
 }
 
@@ -78,7 +81,7 @@ void TouchDispatcher::mouseMoved(QMouseEvent& event)
     if (m_nativeTarget)
         return forward(m_nativeTarget, event);
     if (m_touch && (event.buttons() & Qt::LeftButton))
-        move(pointOf(event.position()));
+        move(pointOf(event.position()), timestampOf(event));
 }
 
 void TouchDispatcher::mouseReleased(QMouseEvent& event)
@@ -95,7 +98,18 @@ void TouchDispatcher::mouseReleased(QMouseEvent& event)
         return;
     }
     if (m_touch)
-        end(pointOf(event.position()), false);
+        end(pointOf(event.position()), false, timestampOf(event));
+}
+
+double TouchDispatcher::timestampOf(const QInputEvent& event) const
+{
+    const double now = platform::Clock::now();
+    // Input from the window system carries the time it happened, which a busy loop may read
+    // much later: a touch keeps the real spacing of its events, so that its speed is the
+    // finger's. Events made by hand (tests) and a hand-driven clock use the clock.
+    if (!event.spontaneous() || platform::Clock::isManual() || event.timestamp() < m_pressEventTime)
+        return now;
+    return std::min(now, m_pressClockTime + double(event.timestamp() - m_pressEventTime) / 1000.0);
 }
 
 void TouchDispatcher::wheel(QWheelEvent& event)
@@ -196,12 +210,12 @@ void TouchDispatcher::begin(const Point& location)
     }
 }
 
-void TouchDispatcher::move(const Point& location)
+void TouchDispatcher::move(const Point& location, double timestamp)
 {
     Touch& touch = *m_touch;
     touch.m_previousLocation = touch.m_location;
     touch.m_location = location;
-    touch.m_timestamp = platform::Clock::now();
+    touch.m_timestamp = timestamp;
     touch.m_phase = Touch::Phase::Moved;
     deliverToRecognizers(Touch::Phase::Moved);
     cancelViewTouchesIfRecognized();
@@ -211,12 +225,12 @@ void TouchDispatcher::move(const Point& location)
         view->touchesMoved({*m_touch});
 }
 
-void TouchDispatcher::end(const Point& location, bool cancelled)
+void TouchDispatcher::end(const Point& location, bool cancelled, double timestamp)
 {
     Touch& touch = *m_touch;
     touch.m_previousLocation = touch.m_location;
     touch.m_location = location;
-    touch.m_timestamp = platform::Clock::now();
+    touch.m_timestamp = timestamp;
     touch.m_phase = cancelled ? Touch::Phase::Cancelled : Touch::Phase::Ended;
     deliverToRecognizers(touch.m_phase);
     cancelViewTouchesIfRecognized();
@@ -246,7 +260,7 @@ void TouchDispatcher::end(const Point& location, bool cancelled)
 void TouchDispatcher::cancelTracking()
 {
     if (m_touch)
-        end(m_touch->m_location, true);
+        end(m_touch->m_location, true, platform::Clock::now());
 }
 
 void TouchDispatcher::deliverToRecognizers(Touch::Phase phase)

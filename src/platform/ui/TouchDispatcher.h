@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QInputEvent;
 class QMouseEvent;
 class QWheelEvent;
 class QWidget;
@@ -44,8 +45,10 @@ public:
 
 private:
     void begin(const Point& location);
-    void move(const Point& location);
-    void end(const Point& location, bool cancelled);
+    void move(const Point& location, double timestamp);
+    void end(const Point& location, bool cancelled, double timestamp);
+    // The clock time at which an event of the tracked touch happened.
+    double timestampOf(const QInputEvent& event) const;
     void deliverToRecognizers(Touch::Phase phase);
     void cancelViewTouchesIfRecognized();
     // The hosted native widget under the point that takes a press (or the wheel), if any.
@@ -59,6 +62,9 @@ private:
     QPointer<QWidget> m_nativeTarget;
     bool m_forwarding = false;
     quint64 m_nextIdentifier = 1;
+    // The press of the tracked touch: its window-system time (ms) and clock time.
+    quint64 m_pressEventTime = 0;
+    double m_pressClockTime = 0;
     double m_lastTapTime = -1;
     Point m_lastTapLocation;
     int m_lastTapCount = 0;
