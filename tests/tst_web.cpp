@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 #include <QtTest>
 
 #include <optional>
@@ -509,11 +510,13 @@ void tst_Web::firstPageKeepsTheNativeWindow()
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     const WId before = window->hostWidget()->winId();
+    const QSurface::SurfaceType surface = window->hostWidget()->windowHandle()->surfaceType();
     m_webView->setFrame({0, 64, 375, 603});
     window->addSubview(m_webView);
     loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
     QTRY_VERIFY_WITH_TIMEOUT(pageShown(window->renderToImage()), kLoadTimeout);
     QCOMPARE(window->hostWidget()->winId(), before);
+    QCOMPARE(window->hostWidget()->windowHandle()->surfaceType(), surface);
 }
 
 void tst_Web::releasedInsideDelegateCall()
