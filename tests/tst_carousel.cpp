@@ -204,6 +204,32 @@ private slots:
         QCOMPARE(carousel->currentPage(), long((pages.last() + 1) % 3));
     }
 
+    void quickSwipeUnderHalfAPageTurnsIt_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("pause");
+        QTest::addColumn<int>("page");
+        QTest::newRow("forward, lifted at once") << -80.0 << 0.0 << 1;
+        QTest::newRow("forward, lifted 6 ms later") << -80.0 << 0.006 << 1;
+        QTest::newRow("back, lifted a frame later") << 80.0 << 0.017 << 2;
+        QTest::newRow("held still before lifting") << -80.0 << 0.2 << 0;
+    }
+
+    void quickSwipeUnderHalfAPageTurnsIt()
+    {
+        // 80 points in 80 ms is a flick: the page turns though it moved less than half of it.
+        QFETCH(double, dx);
+        QFETCH(double, pause);
+        QFETCH(int, page);
+        auto carousel = showCarousel(bundleItems(3));
+        ScrollView& scrollView = *carousel->scrollView();
+        ScrollDriver::dragAndLiftAfter(scrollView, {dx, 0}, 0.08, 8, pause);
+        QVERIFY(ScrollDriver::settle(scrollView));
+        QCOMPARE(carousel->currentPage(), long(page));
+        QCOMPARE(scrollView.contentOffset().x, W);
+        QCOMPARE(shown(*carousel), around(page, 3));
+    }
+
     void tapReportsTheCarouselAndItsCurrentPage_data()
     {
         QTest::addColumn<int>("count");

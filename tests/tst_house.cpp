@@ -136,8 +136,8 @@ private slots:
         QTest::newRow("area emptied") << true << QList<int>{} << false << "" << MyHouseViewController::kMissingAreaText
                                       << QVariantMap{};
         QTest::newRow("confirm untouched wheels")
-            << false << QList<int>{} << true << " 88.5 " << QString()
-            << QVariantMap{{"bedroom", "1"}, {"lroom", "1"}, {"broom", "1"}, {"area", " 88.5 "}};
+            << false << QList<int>{} << true << "088" << QString()
+            << QVariantMap{{"bedroom", "1"}, {"lroom", "1"}, {"broom", "1"}, {"area", "088"}};
         QTest::newRow("turned and confirmed")
             << false << QList<int>{0, 2, 1, 1} << true << "120" << QString()
             << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"}, {"bedroomQty", "3"}, {"livingroomQty", "2"}, {"area", "120"}};

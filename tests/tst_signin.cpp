@@ -164,7 +164,7 @@ private slots:
             replyToSignInWith(body);
         platform::LogCapture log;
         QVERIFY(openFromThirdTab());
-        const QString phone = "+86 1380013800";
+        const QString phone = "+86#1380013800";
         const QString password = "wrong pass&1";
         QVERIFY(signInWith(phone, password));
         QTRY_COMPARE((*m_backend)->requestsTo(kLoginPath).size(), 1);

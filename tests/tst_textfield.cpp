@@ -7,6 +7,8 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,6 +284,66 @@ private slots:
         commitText(m_field->lineEdit(), "装修");
         QCOMPARE(delegate->changes.last(), qMakePair(TextRange{0, 2}, QString("装修")));
         QCOMPARE(m_field->text(), QString("装修1"));
+    }
+
+    void keypadFieldsTakeOnlyWhatTheirKeysType_data()
+    {
+        QTest::addColumn<KeyboardType>("type");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("committed"); // by an input method
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("phone pad keys") << KeyboardType::PhonePad << "1a3+*#b" << "" << "" << "13+*#";
+        QTest::newRow("number pad keys") << KeyboardType::NumberPad << "1+2#." << "" << "" << "12";
+        QTest::newRow("phone pad paste") << KeyboardType::PhonePad << "" << "tel: 138-0013" << "" << "1380013";
+        QTest::newRow("number pad chinese") << KeyboardType::NumberPad << "" << "" << "一二3" << "3";
+        QTest::newRow("nothing typable") << KeyboardType::PhonePad << "" << "装修ab" << "手机" << "";
+        QTest::newRow("full-width digits") << KeyboardType::NumberPad << "" << "１２" << "" << "";
+        QTest::newRow("default keyboard") << KeyboardType::Default << "a1" << "" << "装修" << "a1装修";
+    }
+
+    void keypadFieldsTakeOnlyWhatTheirKeysType()
+    {
+        QFETCH(KeyboardType, type);
+        QFETCH(QString, keys);
+        QFETCH(QString, pasted);
+        QFETCH(QString, committed);
+        QFETCH(QString, expected);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        m_field->setDelegate(delegate);
+        m_field->setKeyboardType(type);
+        m_events->watch(*m_field);
+        QVERIFY(TouchDriver::tap(*m_field));
+
+        QTest::keyClicks(m_field->lineEdit(), keys);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(m_field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        }
+        if (!committed.isEmpty())
+            commitText(m_field->lineEdit(), committed);
+        QCOMPARE(m_field->text(), expected);
+        QCOMPARE(m_field->lineEdit()->text(), expected);
+        QCOMPARE(m_field->lineEdit()->cursorPosition(), int(expected.size()));
+        // The delegate is asked only about what the keypad could type.
+        QString offered;
+        for (const auto& change : std::as_const(delegate->changes))
+            offered += change.second;
+        QCOMPARE(offered, expected);
+        QCOMPARE(m_events->counts.value("changed"), int(delegate->changes.size()));
+    }
+
+    void keypadPasteOverASelectionKeepsItWhenNothingIsTypable()
+    {
+        m_field->setKeyboardType(KeyboardType::PhonePad);
+        QVERIFY(TouchDriver::tap(*m_field));
+        QTest::keyClicks(m_field->lineEdit(), "13800");
+        m_field->lineEdit()->setSelection(1, 3);
+        commitText(m_field->lineEdit(), "装修");
+        QCOMPARE(m_field->text(), QString("13800"));
+        m_field->lineEdit()->setSelection(1, 3);
+        commitText(m_field->lineEdit(), "x9y");
+        QCOMPARE(m_field->text(), QString("190"));
     }
 
     void touchOutsideResignsWhenTheKeyboardHelperSaysSo_data()

@@ -497,14 +497,28 @@ private slots:
         QVERIFY(weakLogin.expired());
     }
 
-    void presentingTwiceGoesOverTheTopMost()
+    void aSecondPresentationIsRefused()
     {
         auto a = screen("A");
         m_window->setRootViewController(a);
         auto b = screen("B"), c = screen("C");
         a->presentViewController(b, false);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already presents"));
-        a->presentViewController(c, false);
+        m_log.clear();
+        bool completed = false;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Warning: Attempt to present <\\w+: 0x[0-9a-f]+> on <\\w+: 0x[0-9a-f]+> "
+                                                "which is already presenting <\\w+: 0x[0-9a-f]+>$"));
+        a->presentViewController(c, true, [&] { completed = true; });
+        Clock::advance(1);
+        QVERIFY(!completed);
+        QVERIFY(!c->presentingViewController());
+        QVERIFY(!c->isViewLoaded() || !c->view()->window());
+        QVERIFY(a->presentedViewController() == b);
+        QCOMPARE(m_window->subviews().back(), b->view());
+        QCOMPARE(takeLog(), QStringList());
+
+        // The top-most one may present.
+        b->presentViewController(c, false);
         QVERIFY(c->presentingViewController() == b);
         QCOMPARE(m_window->subviews().back(), c->view());
         m_log.clear();

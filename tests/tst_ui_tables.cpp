@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollDriver.h"
 #include "platform/ui/ScrollView.h"
@@ -166,6 +167,19 @@ int inkIn(const QImage& image, const QRect& area, int threshold = 160)
 
 } // namespace
 
+// Two columns of ten rows; records the rows the user settles on.
+class Wheels : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    QStringList selected;
+    long numberOfComponentsInPickerView(PickerView&) override { return 2; }
+    long numberOfRowsInComponent(PickerView&, long) override { return 10; }
+    QString titleForRow(PickerView&, long row, long) override { return QString::number(row); }
+    void didSelectRow(PickerView&, long row, long component) override
+    {
+        selected << QStringLiteral("%1:%2").arg(component).arg(row);
+    }
+};
+
 class tst_UiTables : public QObject {
     Q_OBJECT
 public:
@@ -234,6 +248,35 @@ private slots:
         QVERIFY(!sv->isDecelerating());
         Clock::advance(1);
         QCOMPARE(sv->contentOffset().y, stoppedAt);
+    }
+
+    void releaseAfterTheLastMoveKeepsTheSpeed_data()
+    {
+        QTest::addColumn<double>("pause");
+        QTest::addColumn<bool>("coasts");
+        QTest::newRow("lifted at once") << 0.0 << true;
+        QTest::newRow("lifted 4 ms later") << 0.004 << true;
+        QTest::newRow("lifted a frame later") << 0.017 << true;
+        QTest::newRow("held still, then lifted") << 0.2 << false;
+    }
+
+    void releaseAfterTheLastMoveKeepsTheSpeed()
+    {
+        // 200 points in 50 ms; the release comes where the last move left the finger.
+        QFETCH(double, pause);
+        QFETCH(bool, coasts);
+        auto sv = ScrollView::create(Rect(0, 0, 375, 667));
+        sv->setContentSize({375, 10000});
+        m_window->addSubview(sv);
+
+        ScrollDriver::dragAndLiftAfter(*sv, {0, -200}, 0.05, 10, pause);
+        QCOMPARE(sv->contentOffset().y, 200.0);
+        QCOMPARE(sv->isDecelerating(), coasts);
+        QVERIFY(ScrollDriver::settle(*sv));
+        if (coasts)
+            QVERIFY2(sv->contentOffset().y > 1500, qPrintable(QString::number(sv->contentOffset().y)));
+        else
+            QCOMPARE(sv->contentOffset().y, 200.0);
     }
 
     void edgesRubberBandAndBounceBack_data()
@@ -343,6 +386,43 @@ private slots:
         sv->setPagingEnabled(false);
         sv->scrollWheel({40, 0});
         QCOMPARE(sv->contentOffset().x, 340.0);
+    }
+
+    void pickerColumnsTurnARowPerWheelNotch_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<int>>("notches"); // positive: turned away from the user
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<int>("row");
+        QTest::newRow("one down") << 1 << QList<int>{-1} << QStringList{"1:1"} << 1;
+        QTest::newRow("three in one event") << 1 << QList<int>{-3} << QStringList{"1:3"} << 3;
+        QTest::newRow("down and back up") << 0 << QList<int>{-2, 1} << QStringList{"0:2", "0:1"} << 1;
+        QTest::newRow("up at the first row") << 0 << QList<int>{2} << QStringList{} << 0;
+        QTest::newRow("past the last row") << 1 << QList<int>{-8, -5} << QStringList{"1:8", "1:9"} << 9;
+    }
+
+    void pickerColumnsTurnARowPerWheelNotch()
+    {
+        QFETCH(int, column);
+        QFETCH(QList<int>, notches);
+        QFETCH(QStringList, reported);
+        QFETCH(int, row);
+        auto wheels = std::make_shared<Wheels>();
+        auto picker = PickerView::create(Rect(0, 400, 375, 216));
+        picker->setDataSource(wheels);
+        picker->setDelegate(wheels);
+        m_window->addSubview(picker);
+        m_window->layoutIfNeeded();
+
+        const Rect area = picker->rectForComponent(column);
+        const Point over = picker->convertPointToView({area.midX(), 60}, nullptr);
+        for (int n : notches)
+            sendWheel(*m_window, over, n);
+        QCOMPARE(wheels->selected, reported);
+        QCOMPARE(picker->selectedRowInComponent(column), long(row));
+        QCOMPARE(picker->selectedRowInComponent(1 - column), 0L);
+        // It rests on the row, as after a drag.
+        QCOMPARE(picker->rectForRow(row, column).midY(), picker->bounds().height() / 2);
     }
 
     void defaultModeTimersWaitWhileDragging()

@@ -9,6 +9,8 @@
 #include "platform/kit/WebViewProgressView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebProfile.h"
@@ -18,6 +20,7 @@
 #include <QTcpServer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 #include <QtTest>
 
 #include <optional>
@@ -106,6 +109,9 @@ private slots:
     void interruptedLoad_data();
     void interruptedLoad();
     void tapOnLinkFollowsIt();
+    void dragScrollsThePageAndAFlickCoasts();
+    void swipeBackStartsOnAWebPage();
+    void firstPageKeepsTheNativeWindow();
     void releasedInsideDelegateCall();
     void profileStaysInMemory();
 
@@ -154,6 +160,39 @@ private:
             for (int x = 0; x < image.width(); x += 7)
                 differing += image.pixel(x, y) != first;
         return differing > 100;
+    }
+    // A page far taller than the view, a link across its top; shown in a window.
+    std::shared_ptr<ui::Window> showTallPage()
+    {
+        auto window = showInWindow();
+        const QString html = QStringLiteral("<html><head><meta charset=utf-8></head>"
+                                            "<body style='margin:0;height:6000px'>"
+                                            "<a href='%1' style='display:block;height:120px'>link</a></body></html>")
+                                 .arg(pageUrl(PageGenerator::Kind::Article, 1).toString());
+        loadAndWait(QUrl(QStringLiteral("data:text/html;charset=utf-8,") + QString::fromLatin1(QUrl::toPercentEncoding(html))));
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(m_webView->engineView()->page()->contentsSize().height() > 5000, kLoadTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(pageShown(window->renderToImage()), kLoadTimeout);
+        }();
+        return window;
+    }
+    double scrollY()
+    {
+        std::optional<double> y;
+        m_webView->evaluateJavaScript(QStringLiteral("window.scrollY"), [&y](const QVariant& v) { y = v.toDouble(); });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(y.has_value(), kLoadTimeout); }();
+        return y.value_or(-1);
+    }
+    // A finger drag on the window: `steps` moves over `seconds`, lifted `pause` seconds later.
+    static void drag(ui::Window& window, const ui::Point& from, const ui::Point& to, double seconds, double pause)
+    {
+        ui::TouchDriver::press(window, from);
+        for (int i = 1; i <= 10; ++i) {
+            platform::Clock::advance(seconds / 10);
+            ui::TouchDriver::moveTo(window, {from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+        }
+        platform::Clock::advance(pause);
+        ui::TouchDriver::release(window, to);
     }
     // A script's round trip through the page: whatever the engine did before it has been told.
     void settle()
@@ -398,6 +437,86 @@ void tst_Web::tapOnLinkFollowsIt()
     m_webView->goBack();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 3, kLoadTimeout);
     QCOMPARE(m_webView->url(), home);
+}
+
+void tst_Web::dragScrollsThePageAndAFlickCoasts()
+{
+    platform::Clock::setManual(true);
+    auto window = showTallPage();
+    QCOMPARE(m_recorder->count("shouldStart"), 1);
+
+    // A slow drag that starts on the link moves the page with the finger and follows nothing.
+    drag(*window, {187, 124}, {187, 24 + 64}, 0.5, 0.2);
+    QVERIFY(!m_webView->isDecelerating());
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 36.0, kLoadTimeout);
+    drag(*window, {187, 500}, {187, 336}, 0.5, 0.2);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 200.0, kLoadTimeout);
+
+    // A flick, lifted a few milliseconds after its last move, coasts on.
+    drag(*window, {187, 500}, {187, 300}, 0.05, 0.006);
+    QVERIFY(m_webView->isDecelerating());
+    for (int frame = 0; frame < 240 && m_webView->isDecelerating(); ++frame)
+        platform::Clock::advance(1.0 / 60);
+    QVERIFY(!m_webView->isDecelerating());
+    const double coasted = scrollY();
+    QVERIFY2(coasted > 1500, qPrintable(QString::number(coasted)));
+
+    // A touch stops a coasting page where it is.
+    drag(*window, {187, 200}, {187, 600}, 0.05, 0.006);
+    platform::Clock::advance(0.05);
+    QVERIFY(m_webView->isDecelerating());
+    ui::TouchDriver::press(*window, {187, 300});
+    QVERIFY(!m_webView->isDecelerating());
+    platform::Clock::advance(1);
+    ui::TouchDriver::release(*window, {187, 300});
+    const double stopped = scrollY();
+    QVERIFY2(stopped > 200 && stopped < coasted - 400, qPrintable(QString::number(stopped)));
+    QCOMPARE(m_recorder->count("shouldStart"), 1);
+
+    // A tap still follows the link.
+    m_webView->evaluateJavaScript(QStringLiteral("window.scrollTo(0, 0)"));
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 0.0, kLoadTimeout);
+    ui::TouchDriver::tapAt(*window, {187, 64 + 60});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 2, kLoadTimeout);
+    QCOMPARE(m_recorder->asked.back().type, NavigationType::LinkClicked);
+}
+
+void tst_Web::swipeBackStartsOnAWebPage()
+{
+    platform::Clock::setManual(true);
+    auto window = ui::Window::create();
+    auto root = std::make_shared<ui::ViewController>();
+    auto navigation = ui::NavigationController::create(root);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    auto page = std::make_shared<ui::ViewController>();
+    page->view()->addSubview(m_webView);
+    navigation->pushViewController(page, false);
+    window->layoutIfNeeded();
+    m_webView->setFrame(page->view()->bounds());
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
+    QCOMPARE(navigation->viewControllers().size(), size_t(2));
+
+    // A drag to the right from the middle of the page takes the screen back.
+    drag(*window, {60, 400}, {300, 410}, 0.2, 0);
+    platform::Clock::advance(1);
+    QCOMPARE(navigation->viewControllers().size(), size_t(1));
+    QCOMPARE(navigation->topViewController(), std::static_pointer_cast<ui::ViewController>(root));
+}
+
+void tst_Web::firstPageKeepsTheNativeWindow()
+{
+    // The window is made once, with the surface the engine draws into.
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    const WId before = window->hostWidget()->winId();
+    const QSurface::SurfaceType surface = window->hostWidget()->windowHandle()->surfaceType();
+    m_webView->setFrame({0, 64, 375, 603});
+    window->addSubview(m_webView);
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(pageShown(window->renderToImage()), kLoadTimeout);
+    QCOMPARE(window->hostWidget()->winId(), before);
+    QCOMPARE(window->hostWidget()->windowHandle()->surfaceType(), surface);
 }
 
 void tst_Web::releasedInsideDelegateCall()

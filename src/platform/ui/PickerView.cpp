@@ -253,6 +253,26 @@ void PickerView::touchesCancelled(const std::vector<Touch>&)
     setNeedsLayout();
 }
 
+bool PickerView::scrollWheelAt(const Point& delta, const Point& location)
+{
+    const long component = componentAt(location);
+    const long count = numberOfRowsInComponent(component);
+    if (count == 0 || m_trackedComponent >= 0)
+        return false;
+    if (component != m_wheelComponent) {
+        m_wheelComponent = component;
+        m_wheelTravel = 0;
+    }
+    // Turning down (content moving up) brings the next row into the band.
+    m_wheelTravel += delta.y;
+    const long rows = long(std::trunc(m_wheelTravel / kWheelNotch));
+    if (rows != 0) {
+        m_wheelTravel -= double(rows) * kWheelNotch;
+        settle(component, std::clamp(m_columns[size_t(component)].selected + rows, 0L, count - 1));
+    }
+    return true;
+}
+
 void PickerView::settle(long component, long row)
 {
     const bool changed = m_columns[size_t(component)].selected != row;

@@ -8,10 +8,13 @@ namespace ui {
 
 // Columns of rows drawn as wheels: each column keeps its selected row in the middle band and
 // the rows above and below it. A tap on a row selects it; a vertical drag turns the column by
-// whole rows. Either way the delegate hears didSelectRow once the column settles on a new row.
+// whole rows, and so does the mouse wheel, a row a notch. Either way the delegate hears
+// didSelectRow once the column settles on a new row.
 class PickerView : public View {
 public:
     static constexpr double kDefaultRowHeight = 36.0;
+    // The wheel movement (in points, as the window reports it) that turns a column one row.
+    static constexpr double kWheelNotch = 40.0;
 
     explicit PickerView(const Rect& frame = {});
     static std::shared_ptr<PickerView> create(const Rect& frame = {});
@@ -38,6 +41,7 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
+    bool scrollWheelAt(const Point& delta, const Point& location) override;
 
 private:
     struct Column {
@@ -58,6 +62,9 @@ private:
     long m_trackedComponent = -1;
     Point m_touchStart;
     bool m_dragging = false;
+    // Wheel movement not yet worth a row, and the column it turns.
+    long m_wheelComponent = -1;
+    double m_wheelTravel = 0;
 };
 
 } // namespace ui

@@ -5,11 +5,28 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 namespace ui {
 
 namespace {
 
 using AppearanceState = ViewController::AppearanceState;
+
+// "<ClassName: 0x...>", as the platform names an object in its log lines.
+QString describe(const ViewController& controller)
+{
+    const char* mangled = typeid(controller).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+    name = name.mid(name.lastIndexOf(QLatin1String("::")) + 1).remove(QLatin1Char(':'));
+    return QStringLiteral("<%1: 0x%2>").arg(name).arg(quintptr(&controller), 0, 16);
+}
 
 Window* windowFor(ViewController& controller)
 {
@@ -72,10 +89,11 @@ void Presentation::present(ViewController& presenter, std::shared_ptr<ViewContro
         return;
     }
     ViewController* context = &rootOf(presenter);
+    // One presentation at a time: a second one (a double tap) is refused, as the platform does.
     if (context->m_presented) {
-        qCWarning(lcUi) << "present: the presenter already presents a controller; presenting over the top-most one";
-        while (context->m_presented)
-            context = context->m_presented.get();
+        qCWarning(lcUi).noquote() << QStringLiteral("Warning: Attempt to present %1 on %2 which is already presenting %3")
+                                         .arg(describe(*controller), describe(*context), describe(*context->m_presented));
+        return;
     }
     Window* window = windowFor(*context);
     if (!window) {

@@ -63,6 +63,19 @@ void ScrollDriver::drag(ScrollView& scrollView, const Point& movement, double se
     lift(scrollView);
 }
 
+void ScrollDriver::dragAndLiftAfter(ScrollView& scrollView, const Point& movement, double seconds, int steps,
+                                    double pause)
+{
+    Window* window = scrollView.window();
+    if (!window)
+        return;
+    const auto keep = window->weak_from_this().lock();
+    dragAndHold(scrollView, movement, seconds, steps);
+    if (platform::Clock::isManual())
+        platform::Clock::advance(pause);
+    lift(scrollView);
+}
+
 bool ScrollDriver::settle(ScrollView& scrollView, double limit)
 {
     for (double waited = 0; waited < limit; waited += DisplayLink::kFrameDuration) {

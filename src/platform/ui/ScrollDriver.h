@@ -18,6 +18,10 @@ public:
     // to decelerate but a bounce back or page settling.
     static void drag(ScrollView& scrollView, const Point& movement, double seconds = 0.3, int steps = 10,
                      bool fling = true);
+    // The same drag, the finger lifting `pause` seconds after its last move, where it stands
+    // (a real finger lifts a few milliseconds after it last moved).
+    static void dragAndLiftAfter(ScrollView& scrollView, const Point& movement, double seconds, int steps,
+                                 double pause);
     // The same drag with the finger kept down at its end (the run loop stays in tracking mode).
     static void dragAndHold(ScrollView& scrollView, const Point& movement, double seconds = 0.3, int steps = 10);
     // Lifts a finger held by dragAndHold where it stands.

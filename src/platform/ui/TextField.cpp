@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <functional>
+
 namespace ui {
 
 // The hosted editor. It takes keys only while its field is the first responder (there is no
@@ -85,6 +87,18 @@ Qt::InputMethodHints hintsFor(KeyboardType type)
     case KeyboardType::EmailAddress: return Qt::ImhEmailCharactersOnly;
     case KeyboardType::Url: return Qt::ImhUrlCharactersOnly;
     default: return Qt::ImhNone;
+    }
+}
+
+// What the keypad of a keyboard type can type; null where any text goes.
+std::function<bool(QChar)> keypadFor(KeyboardType type)
+{
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    switch (type) {
+    case KeyboardType::NumberPad: return digit;
+    case KeyboardType::PhonePad:
+        return [digit](QChar c) { return digit(c) || c == u'+' || c == u'*' || c == u'#'; };
+    default: return {};
     }
 }
 
@@ -318,9 +332,29 @@ void TextField::editorLostFocus()
 
 void TextField::editorTextEdited()
 {
-    const QString now = m_editor->text();
+    QString now = m_editor->text();
     if (now == m_acceptedText)
         return;
+    // A keypad types only its own keys: whatever else was typed or pasted is dropped.
+    if (const auto typable = keypadFor(m_keyboardType)) {
+        QString inserted;
+        const TextRange range = changedRange(m_acceptedText, now, m_editor->cursorPosition(), &inserted);
+        QString kept;
+        for (QChar c : std::as_const(inserted)) {
+            if (typable(c))
+                kept += c;
+        }
+        if (kept != inserted) {
+            // Nothing typable at all: the keypad could not have made this edit.
+            now = m_acceptedText;
+            if (!kept.isEmpty())
+                now.replace(range.location, range.length, kept);
+            m_editor->setText(now);
+            m_editor->setCursorPosition(int(kept.isEmpty() ? range.location + range.length : range.location + kept.size()));
+            if (now == m_acceptedText)
+                return;
+        }
+    }
     const auto keep = shared_from_this();
     if (const auto d = delegate()) {
         QString replacement;

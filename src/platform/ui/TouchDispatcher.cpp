@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -58,7 +59,7 @@ void TouchDispatcher::mousePressed(QMouseEvent& event)
     const auto keep = m_window.weak_from_this().lock();
     const Point location = pointOf(event.position());
     m_window.layoutIfNeeded();
-    if (QWidget* native = nativeTargetAt(location)) {
+    if (QWidget* native = nativeTargetAt(location, true)) {
         m_nativeTarget = native;
         if (native->focusPolicy() & Qt::ClickFocus)
             native->setFocus(Qt::MouseFocusReason);
@@ -66,7 +67,9 @@ void TouchDispatcher::mousePressed(QMouseEvent& event)
         return;
     }
     if (m_touch)
-        end(m_touch->locationInWindow(), true);
+        end(m_touch->locationInWindow(), true, platform::Clock::now());
+    m_pressEventTime = event.timestamp();
+    m_pressClockTime = platform::Clock::now();
     begin(location);
 }
 
@@ -79,7 +82,7 @@ void TouchDispatcher::mouseMoved(QMouseEvent& event)
     if (m_nativeTarget)
         return forward(m_nativeTarget, event);
     if (m_touch && (event.buttons() & Qt::LeftButton))
-        move(pointOf(event.position()));
+        move(pointOf(event.position()), timestampOf(event));
 }
 
 void TouchDispatcher::mouseReleased(QMouseEvent& event)
@@ -96,7 +99,18 @@ void TouchDispatcher::mouseReleased(QMouseEvent& event)
         return;
     }
     if (m_touch)
-        end(pointOf(event.position()), false);
+        end(pointOf(event.position()), false, timestampOf(event));
+}
+
+double TouchDispatcher::timestampOf(const QInputEvent& event) const
+{
+    const double now = platform::Clock::now();
+    // Input from the window system carries the time it happened, which a busy loop may read
+    // much later: a touch keeps the real spacing of its events, so that its speed is the
+    // finger's. Events made by hand (tests) and a hand-driven clock use the clock.
+    if (!event.spontaneous() || platform::Clock::isManual() || event.timestamp() < m_pressEventTime)
+        return now;
+    return std::min(now, m_pressClockTime + double(event.timestamp() - m_pressEventTime) / 1000.0);
 }
 
 void TouchDispatcher::wheel(QWheelEvent& event)
@@ -104,7 +118,7 @@ void TouchDispatcher::wheel(QWheelEvent& event)
     if (m_forwarding)
         return;
     const Point location = pointOf(event.position());
-    if (QWidget* native = nativeTargetAt(location)) {
+    if (QWidget* native = nativeTargetAt(location, false)) {
         QWheelEvent forwarded(native->mapFrom(m_window.widget(), event.position()), event.globalPosition(),
                               event.pixelDelta(), event.angleDelta(), event.buttons(), event.modifiers(),
                               event.phase(), event.inverted());
@@ -118,7 +132,7 @@ void TouchDispatcher::wheel(QWheelEvent& event)
     const Point delta = pixels.isNull() ? Point{-event.angleDelta().x() / 3.0, -event.angleDelta().y() / 3.0}
                                         : Point{-double(pixels.x()), -double(pixels.y())};
     for (View* v = m_window.hitTest(location); v; v = v->superview()) {
-        if (v->scrollWheel(delta))
+        if (v->scrollWheelAt(delta, v->convertPointFromView(location, nullptr)))
             break;
     }
     event.accept();
@@ -137,7 +151,7 @@ void TouchDispatcher::nativeGesture(QNativeGestureEvent& event)
     event.accept();
 }
 
-QWidget* TouchDispatcher::nativeTargetAt(const Point& location) const
+QWidget* TouchDispatcher::nativeTargetAt(const Point& location, bool press) const
 {
     for (View* v = m_window.hitTest(location); v; v = v->superview()) {
         QWidget* native = v->hostedNativeWidget();
@@ -146,6 +160,8 @@ QWidget* TouchDispatcher::nativeTargetAt(const Point& location) const
         const QPoint local = native->mapFrom(m_window.widget(), location.toQPointF().toPoint());
         if (!native->rect().contains(local))
             continue;
+        if (press && !v->nativeWidgetTakesPresses())
+            return nullptr;
         // The deepest child under the point takes it (the web engine's own input widget).
         QWidget* child = native->childAt(local);
         return child ? child : native;
@@ -208,12 +224,12 @@ void TouchDispatcher::begin(const Point& location)
     }
 }
 
-void TouchDispatcher::move(const Point& location)
+void TouchDispatcher::move(const Point& location, double timestamp)
 {
     Touch& touch = *m_touch;
     touch.m_previousLocation = touch.m_location;
     touch.m_location = location;
-    touch.m_timestamp = platform::Clock::now();
+    touch.m_timestamp = timestamp;
     touch.m_phase = Touch::Phase::Moved;
     deliverToRecognizers(Touch::Phase::Moved);
     cancelViewTouchesIfRecognized();
@@ -223,12 +239,12 @@ void TouchDispatcher::move(const Point& location)
         view->touchesMoved({*m_touch});
 }
 
-void TouchDispatcher::end(const Point& location, bool cancelled)
+void TouchDispatcher::end(const Point& location, bool cancelled, double timestamp)
 {
     Touch& touch = *m_touch;
     touch.m_previousLocation = touch.m_location;
     touch.m_location = location;
-    touch.m_timestamp = platform::Clock::now();
+    touch.m_timestamp = timestamp;
     touch.m_phase = cancelled ? Touch::Phase::Cancelled : Touch::Phase::Ended;
     deliverToRecognizers(touch.m_phase);
     cancelViewTouchesIfRecognized();
@@ -258,7 +274,7 @@ void TouchDispatcher::end(const Point& location, bool cancelled)
 void TouchDispatcher::cancelTracking()
 {
     if (m_touch)
-        end(m_touch->m_location, true);
+        end(m_touch->m_location, true, platform::Clock::now());
 }
 
 void TouchDispatcher::deliverToRecognizers(Touch::Phase phase)

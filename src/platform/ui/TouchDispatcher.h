@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QInputEvent;
 class QMouseEvent;
 class QNativeGestureEvent;
 class QWheelEvent;
@@ -23,7 +24,8 @@ class Window;
 // hit-tested once; the touched view's gesture recognisers (and those of its superviews) see
 // the touch first, then the view itself (unless a recognised gesture cancelled it). While a
 // touch is tracked the main run loop is in tracking mode. A press inside a hosted native
-// widget goes to that widget instead, with the moves and the release that follow.
+// widget goes to that widget instead, with the moves and the release that follow, unless its
+// view takes the touches itself.
 class TouchDispatcher {
 public:
     // Presses closer in time and place than this count as repeated taps.
@@ -45,11 +47,14 @@ public:
 
 private:
     void begin(const Point& location);
-    void move(const Point& location);
-    void end(const Point& location, bool cancelled);
+    void move(const Point& location, double timestamp);
+    void end(const Point& location, bool cancelled, double timestamp);
+    // The clock time at which an event of the tracked touch happened.
+    double timestampOf(const QInputEvent& event) const;
     void deliverToRecognizers(Touch::Phase phase);
     void cancelViewTouchesIfRecognized();
-    QWidget* nativeTargetAt(const Point& location) const;
+    // The hosted native widget under the point that takes a press (or the wheel), if any.
+    QWidget* nativeTargetAt(const Point& location, bool press) const;
     void forward(QWidget* target, QMouseEvent& event);
 
     Window& m_window;
@@ -59,6 +64,9 @@ private:
     QPointer<QWidget> m_nativeTarget;
     bool m_forwarding = false;
     quint64 m_nextIdentifier = 1;
+    // The press of the tracked touch: its window-system time (ms) and clock time.
+    quint64 m_pressEventTime = 0;
+    double m_pressClockTime = 0;
     double m_lastTapTime = -1;
     Point m_lastTapLocation;
     int m_lastTapCount = 0;

@@ -542,6 +542,7 @@ bool View::pointInside(const Point& point) const { return m_bounds.contains(poin
 bool View::scrollWheel(const Point&) { return false; }
 
 bool View::magnify(double, const Point&) { return false; }
+bool View::scrollWheelAt(const Point& delta, const Point&) { return scrollWheel(delta); }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {

@@ -127,6 +127,8 @@ public:
     virtual bool pointInside(const Point& point) const;
     // Desktop wheel scrolling, offered from the hit view up; true when taken.
     virtual bool scrollWheel(const Point& delta);
+    // The same, for views that care where the wheel turned (in their own coordinates).
+    virtual bool scrollWheelAt(const Point& delta, const Point& location);
     // A pinch on the trackpad (`factor` above 1 spreads the fingers) at a point in window
     // coordinates, offered from the hit view up; true when taken.
     virtual bool magnify(double factor, const Point& location);
@@ -154,6 +156,10 @@ public:
     // the web engine). The view owns it; presses inside it go to it instead of to touches.
     void setHostsNativeWidget(QWidget* widget);
     QWidget* hostedNativeWidget() const { return m_nativeWidget; }
+    // Off: presses on the hosted widget are touches of this view like any other (its gesture
+    // recognisers and those of its superviews see them); the view hands on what it wants to.
+    bool nativeWidgetTakesPresses() const { return m_nativeWidgetTakesPresses; }
+    void setNativeWidgetTakesPresses(bool takes) { m_nativeWidgetTakesPresses = takes; }
 
     // Animations: the block's changes to frame, bounds, centre, alpha and background colour
     // apply to the model at once and are drawn moving over the duration on the clock; the
@@ -223,6 +229,7 @@ private:
     std::weak_ptr<Responder> m_owningController;
     std::map<std::string, std::any> m_associated;
     QPointer<QWidget> m_nativeWidget;
+    bool m_nativeWidgetTakesPresses = true;
     ViewWidget* m_widget = nullptr;
 };
 

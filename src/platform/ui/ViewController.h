@@ -94,7 +94,7 @@ public:
 
     // Presentation. The presented controller covers the window above everything but alerts;
     // it is owned by the presenting one (the root of this controller's parent chain) until
-    // dismissed. Presenting while one is already presented presents over the top-most one.
+    // dismissed. A controller that already presents one refuses a second (with a warning).
     void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                std::function<void()> completion = {});
     // Dismisses what this controller (or its root ancestor) presents, or else the presented

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QQuickWidget>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -20,6 +21,13 @@ WindowWidget::WindowWidget(Window& window)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setFocusPolicy(Qt::StrongFocus);
+    // The web engine draws through a texture-backed child widget, which needs a top-level
+    // surface of its kind: a top-level made without it would be destroyed and made anew when
+    // the first web page comes (a new native window, a flash). A hidden child of that kind
+    // makes the window with that surface from the start.
+    auto* surfaceKind = new QQuickWidget(this);
+    surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surfaceKind->hide();
 }
 
 void WindowWidget::place()

@@ -2,6 +2,9 @@
 
 #include "platform/web/WebPage.h"
 #include "platform/web/WebProfile.h"
+#include "platform/web/WebTouchHandler.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Touch.h"
 
 #include <QNetworkReply>
 #include <QPointer>
@@ -72,6 +75,9 @@ WebView::WebView(const ui::Rect& frame)
     QObject::connect(m_page, &QWebEnginePage::loadProgress, context, [this](int percent) { progressChanged(percent); });
     QObject::connect(m_page, &QWebEnginePage::urlChanged, context, [this](const QUrl& url) { urlChanged(url); });
     setHostsNativeWidget(m_engineView);
+    setNativeWidgetTakesPresses(false);
+    m_touches = std::make_unique<WebTouchHandler>(*this, *m_engineView);
+    addGestureRecognizer(m_touches->recognizer());
 }
 
 WebView::~WebView()
@@ -80,6 +86,7 @@ WebView::~WebView()
     m_connections.reset();
     m_page->setNavigationFilter({});
     m_deferred.clear();
+    m_touches.reset();
     setHostsNativeWidget(nullptr);
 }
 
@@ -101,6 +108,25 @@ void WebView::loadRequest(const platform::http::UrlRequest& request)
 }
 
 QUrl WebView::url() const { return m_page->url(); }
+
+bool WebView::isDecelerating() const { return m_touches->isDecelerating(); }
+
+void WebView::touchesBegan(const std::vector<ui::Touch>& touches)
+{
+    if (!touches.empty())
+        m_touches->touchDown(touches.front().locationInView(this));
+}
+
+void WebView::touchesMoved(const std::vector<ui::Touch>&) {}
+
+// Reached only by a touch that no drag took over.
+void WebView::touchesEnded(const std::vector<ui::Touch>& touches)
+{
+    if (!touches.empty())
+        m_touches->touchUp(touches.front().locationInView(this));
+}
+
+void WebView::touchesCancelled(const std::vector<ui::Touch>&) {}
 
 bool WebView::canGoBack() const { return m_page->history()->canGoBack(); }
 bool WebView::canGoForward() const { return m_page->history()->canGoForward(); }

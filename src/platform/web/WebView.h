@@ -19,10 +19,12 @@ class QWebEngineView;
 namespace web {
 
 class WebPage;
+class WebTouchHandler;
 
 // A view showing web content through the engine, with the phone web view's calls: loading,
 // page history, a delegate that may refuse navigations and hears of loads, and scripts.
-// The engine's widget is hosted over the view's bounds and takes its own input.
+// The engine's widget is hosted over the view's bounds and takes the keyboard and the wheel;
+// presses are touches, as on the phone: a drag scrolls the page, a tap clicks.
 // A navigation that replaces a load still under way continues that load: the delegate hears
 // one start and one finish, and no failure for the page that was left.
 class WebView : public ui::View {
@@ -64,6 +66,14 @@ public:
 
     // The engine's widget (for grabbing its pixels, or focus).
     QWebEngineView* engineView() const { return m_engineView; }
+    // True while the page coasts on after a quick drag.
+    bool isDecelerating() const;
+
+    // The page takes its touches: none goes on up the responder chain.
+    void touchesBegan(const std::vector<ui::Touch>& touches) override;
+    void touchesMoved(const std::vector<ui::Touch>& touches) override;
+    void touchesEnded(const std::vector<ui::Touch>& touches) override;
+    void touchesCancelled(const std::vector<ui::Touch>& touches) override;
 
 private:
     bool shouldStart(const QUrl& url, NavigationType type, bool isMainFrame);
@@ -79,6 +89,7 @@ private:
     std::unique_ptr<QObject> m_connections;
     QWebEngineView* m_engineView = nullptr;
     WebPage* m_page = nullptr;
+    std::unique_ptr<WebTouchHandler> m_touches;
     std::weak_ptr<WebViewDelegate> m_delegate;
     platform::http::UrlRequest m_request;
     bool m_ownLoadPending = false;
