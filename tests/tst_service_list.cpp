@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/kit/AutoRefreshFooter.h"
@@ -301,6 +302,28 @@ private slots:
         QCOMPARE(list.SerViceModelArray().size(), size_t(5));
         for (int row = 0; row < 5; ++row)
             QCOMPARE(list.SerViceModelArray()[size_t(row)]->ServiceId(), QString::number(row + 1));
+    }
+
+    // The list's reply is logged under its own prefix, cut to a bounded length and with phone
+    // numbers masked.
+    void replyLogIsBoundedAndMasked()
+    {
+        const QByteArray longTitle = QString(3000, QChar(0x670D)).toUtf8();
+        backend::Fault reply;
+        reply.body = "{\"data\":{\"services\":[{\"id\":1,\"title\":\"客服 13812348000\"},{\"id\":2,\"title\":\""
+            + longTitle + "\"}],\"servicesTotal\":\"2\"}}";
+        reply.times = 1;
+        (*m_backend)->setFault(kServicesPath, reply);
+        platform::LogCapture log;
+        showList();
+        QTRY_COMPARE(requests().size(), 1);
+        waitForReplies();
+
+        const QStringList lines = log.lines().filter(QRegularExpression("^DDD"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].size() == 3 + 500 + 3 && lines[0].endsWith("..."), qPrintable(lines[0].left(80)));
+        QVERIFY(lines[0].contains(QStringLiteral("客服 138****8000")));
+        QVERIFY(!log.lines().join('\n').contains("13812348000"));
     }
 
     void rendersTheServiceList()

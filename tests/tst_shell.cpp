@@ -371,9 +371,8 @@ private slots:
         background->setHidden(true);
         const QImage bare = m_window->renderToImage();
         const int top = int(bar.frame().y() * ratio);
-        // The third button reaches half a point above the bar, so the bar's drawing starts at
-        // a half point: it is drawn half a pixel low and the 0.5 point line gets no pixel row.
-        QEXPECT_FAIL("", "a 0.5 point view under a superview drawn from a half point is not drawn", Continue);
+        // The third button reaches half a point above the bar, so the bar's drawing starts at a
+        // half point; the line still gets the bar's first pixel row, and only that row.
         QCOMPARE(countPixels(bare, QRect(0, top, bare.width(), 1), grey), bare.width());
         QCOMPARE(countPixels(bare, QRect(0, top + 2, bare.width(), 1), grey), 0);
     }

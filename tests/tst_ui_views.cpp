@@ -908,6 +908,61 @@ private slots:
         QVERIFY(inked > 50);
     }
 
+    // A view is drawn over its frame in window coordinates with each edge rounded once, however
+    // its superviews sit; a line thinner than a pixel keeps the row its rounded top edge gives.
+    void nestedFractionalFramesDrawOverTheirRoundedWindowFrame_data()
+    {
+        QTest::addColumn<QRectF>("outer");
+        QTest::addColumn<QRectF>("middle");
+        QTest::addColumn<QPointF>("middleScroll");
+        QTest::addColumn<QRectF>("overhang"); // a sibling reaching beyond the middle view, or none
+        QTest::addColumn<QRectF>("inner");
+        QTest::addColumn<QRect>("drawn");
+        const QRectF none;
+        QTest::newRow("half-point line") << QRectF(10.5, 20.5, 100, 100) << QRectF(0, 0, 100, 100) << QPointF() << none
+                                         << QRectF(0, 0.5, 50, 0.5) << QRect(11, 21, 50, 1);
+        QTest::newRow("quarters add up") << QRectF(10.25, 10.25, 100, 100) << QRectF(0.25, 0.25, 50, 50) << QPointF() << none
+                                         << QRectF(0.25, 0.25, 10, 10) << QRect(11, 11, 10, 10);
+        QTest::newRow("scrolled by a half") << QRectF(0, 0, 200, 200) << QRectF(20.25, 30.25, 100, 100) << QPointF(0, 0.5)
+                                            << none << QRectF(5, 10.25, 20, 0.5) << QRect(25, 40, 20, 1);
+        QTest::newRow("sibling reaches above") << QRectF(0, 100, 375, 49) << QRectF(0, 0, 375, 49) << QPointF()
+                                               << QRectF(300, -0.5, 20, 20) << QRectF(0, 0, 375, 0.5) << QRect(0, 100, 375, 1);
+        QTest::newRow("line on a pixel's lower half") << QRectF(0, 20.5, 100, 100) << QRectF(0, 0, 100, 100) << QPointF()
+                                                      << none << QRectF(10, 0, 30, 0.5) << QRect(10, 21, 30, 1);
+    }
+
+    void nestedFractionalFramesDrawOverTheirRoundedWindowFrame()
+    {
+        QFETCH(QRectF, outer);
+        QFETCH(QRectF, middle);
+        QFETCH(QPointF, middleScroll);
+        QFETCH(QRectF, overhang);
+        QFETCH(QRectF, inner);
+        QFETCH(QRect, drawn);
+        const auto toRect = [](const QRectF& r) { return Rect(r.x(), r.y(), r.width(), r.height()); };
+        auto outerView = View::create(toRect(outer));
+        auto middleView = View::create(toRect(middle));
+        middleView->setBounds(Rect(middleScroll.x(), middleScroll.y(), middle.width(), middle.height()));
+        auto innerView = View::create(toRect(inner));
+        innerView->setBackgroundColor(Color::fromRgb(1, 0, 0));
+        m_window->addSubview(outerView);
+        outerView->addSubview(middleView);
+        if (overhang.width() > 0) {
+            auto sibling = View::create(toRect(overhang));
+            sibling->setBackgroundColor(Color::fromRgb(0, 0, 1));
+            middleView->addSubview(sibling);
+        }
+        middleView->addSubview(innerView);
+
+        const QImage image = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        QRect red;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(Qt::red))
+                    red |= QRect(x, y, 1, 1);
+        QCOMPARE(red, drawn);
+    }
+
 private:
     std::unique_ptr<halverntest::AppSandbox> m_sandbox;
     std::shared_ptr<Window> m_window;

@@ -21,8 +21,6 @@
 #include "platform/ui/TableView.h"
 #include "util/ColorHex.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 using platform::json::textValue;
@@ -32,8 +30,6 @@ namespace {
 double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 QString serviceUrl(const QString& path) { return platform::Config::serviceBaseUrl() + QStringLiteral("appservice/") + path; }
-
-QString utf8Text(const QByteArray& bytes) { return QStringDecoder(QStringDecoder::Utf8).decode(bytes); }
 
 std::shared_ptr<MainvcModel> favouriteFrom(const QVariantMap& item)
 {
@@ -95,7 +91,7 @@ void FavoritesViewController::loadData()
 
 void FavoritesViewController::listReplied(const QByteArray& body)
 {
-    qCInfo(lcContent).noquote() << utf8Text(body);
+    qCInfo(lcContent).noquote() << platform::loggedBody(body);
     // Anything but a JSON object with a "data" list counts as a list without items.
     const QVariantMap reply = platform::json::objectValue(platform::json::parse(body));
     m_list.clear();
@@ -243,7 +239,7 @@ void FavoritesViewController::sendCancel(const MainvcModel& item)
     platform::http::SessionClient::manager()->POST(
         serviceUrl(QStringLiteral("collection/v1/cancle")), parameters, {},
         [weakSelf](platform::http::SessionTask&, const QByteArray& body) {
-            qCInfo(lcContent).noquote() << QStringLiteral("取消收藏成功返回数据%1").arg(utf8Text(body));
+            qCInfo(lcContent).noquote() << QStringLiteral("取消收藏成功返回数据%1").arg(platform::loggedBody(body));
             // The row goes when the reload's reply comes.
             if (auto self = weakSelf.lock())
                 self->loadData();

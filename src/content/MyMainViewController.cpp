@@ -350,7 +350,7 @@ void MyMainViewController::changeFavourite(MyUIButton& button, bool add)
         serviceUrl(add ? QStringLiteral("collection/v1/add") : QStringLiteral("collection/v1/cancle")), parameters, {},
         [weakSelf, weakButton, articleID, modelID, add](platform::http::SessionTask&, const QByteArray& body) {
             if (add)
-                qCInfo(lcContent).noquote() << "添加收藏成功返回数据" + QString::fromUtf8(body);
+                qCInfo(lcContent).noquote() << "添加收藏成功返回数据" + platform::loggedBody(body);
             if (auto feed = weakSelf.lock())
                 feed->favouriteChanged(weakButton, articleID, modelID, add);
         },

@@ -138,7 +138,7 @@ void MyServiceViewController::sendPageRequest()
 void MyServiceViewController::applyReply(const QByteArray& body)
 {
     const QVariant parsed = platform::json::parse(body);
-    qCInfo(lcContent).noquote() << "DDD" + QString::fromUtf8(platform::json::serialize(parsed));
+    qCInfo(lcContent).noquote() << "DDD" + platform::loggedBody(platform::json::serialize(parsed), "application/json");
     const QVariantMap reply = objectValue(parsed);
     // The back end gives the status as text; a numeric 0 means the same.
     if (textValue(reply.value(QStringLiteral("status"))) == QLatin1String("0")) {

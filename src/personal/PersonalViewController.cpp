@@ -82,7 +82,7 @@ QByteArray multipartBody(const QByteArray& content)
 
 QString logText(const QVariant& reply)
 {
-    return platform::redactSecrets(QString::fromUtf8(platform::json::serialize(reply)));
+    return platform::loggedBody(platform::json::serialize(reply), "application/json");
 }
 
 } // namespace

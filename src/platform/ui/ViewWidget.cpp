@@ -12,11 +12,25 @@ namespace ui {
 
 namespace {
 
-// Whole pixels for drawing; each edge is rounded on its own so neighbours stay joined.
+// Halves round up everywhere, so rounding after a shift by whole pixels gives the same pixels.
+int roundedEdge(double v) { return int(std::floor(v + 0.5)); }
+
+// Whole pixels for drawing; each edge is rounded on its own so neighbours stay joined. Something
+// thinner than a pixel that would round to nothing keeps one pixel from its rounded start, the
+// pixel where a superview that starts with it starts too.
+void roundEdges(double min, double max, int& first, int& last)
+{
+    first = roundedEdge(min);
+    last = roundedEdge(max);
+    if (last <= first && max > min)
+        last = first + 1;
+}
+
 QRect roundedEdges(const Rect& r)
 {
-    const int left = int(std::lround(r.minX())), top = int(std::lround(r.minY()));
-    const int right = int(std::lround(r.maxX())), bottom = int(std::lround(r.maxY()));
+    int left = 0, right = 0, top = 0, bottom = 0;
+    roundEdges(r.minX(), r.maxX(), left, right);
+    roundEdges(r.minY(), r.maxY(), top, bottom);
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
@@ -110,11 +124,21 @@ void ViewWidget::place()
     ViewWidget* parent = parentViewWidget();
     if (!parent)
         return;
+    // The extent's exact place from the parent widget's first pixel, which is a whole pixel of
+    // the window: rounding here is rounding once in window coordinates.
     const Rect f = m_view.presentationFrame(), b = m_view.presentationBounds();
-    const Rect inParent = m_extent.offsetBy(f.x() - b.x() - parent->m_extent.x(), f.y() - b.y() - parent->m_extent.y());
+    const Rect inParent = m_extent.offsetBy(parent->m_fraction.x + f.x() - b.x() - parent->m_extent.x(),
+                                            parent->m_fraction.y + f.y() - b.y() - parent->m_extent.y());
     const QRect geometry = roundedEdges(inParent);
     if (geometry != this->geometry())
         setGeometry(geometry);
+    const Point fraction{inParent.x() - geometry.x(), inParent.y() - geometry.y()};
+    if (fraction != m_fraction) {
+        // The drawing moves within the widget, and the subviews' exact places move with it.
+        m_fraction = fraction;
+        update();
+        placeChildren();
+    }
     updateMask();
     placeNative();
 }
@@ -133,7 +157,7 @@ void ViewWidget::placeNative()
     if (!native || native->parentWidget() != this)
         return;
     const Rect b = m_view.presentationBounds();
-    native->setGeometry(roundedEdges(b.offsetBy(-m_extent.x(), -m_extent.y())));
+    native->setGeometry(roundedEdges(b.offsetBy(m_fraction.x - m_extent.x(), m_fraction.y - m_extent.y())));
     native->setVisible(effectiveAlpha() >= 0.01);
 }
 
@@ -166,22 +190,26 @@ void ViewWidget::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setOpacity(alpha);
-    painter.translate(-m_extent.x(), -m_extent.y());
 
+    // The content is drawn at its exact place; the background, clip and square border cover
+    // the bounds' rounded pixels, the same pixels the window's rounding gives them.
     const Rect bounds = m_view.presentationBounds();
+    const QPointF shift(m_fraction.x - m_extent.x(), m_fraction.y - m_extent.y());
+    const QRectF exact = bounds.toQRectF().translated(shift);
+    const QRect drawn = roundedEdges(bounds.offsetBy(shift.x(), shift.y()));
     const Layer& layer = m_view.layer();
     const double radius = std::min({layer.cornerRadius(), bounds.width() / 2, bounds.height() / 2});
     QPainterPath shape;
     if (radius > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        shape.addRoundedRect(bounds.toQRectF(), radius, radius);
+        shape.addRoundedRect(exact, radius, radius);
     }
     const Color background = m_view.presentationBackgroundColor();
     if (!background.isClear()) {
         if (radius > 0)
             painter.fillPath(shape, background.toQColor());
         else
-            painter.fillRect(bounds.toQRectF(), background.toQColor());
+            painter.fillRect(drawn, background.toQColor());
     }
 
     painter.save();
@@ -189,8 +217,9 @@ void ViewWidget::paintEvent(QPaintEvent*)
         if (radius > 0)
             painter.setClipPath(shape);
         else
-            painter.setClipRect(bounds.toQRectF());
+            painter.setClipRect(drawn);
     }
+    painter.translate(shift);
     m_view.draw(painter, bounds);
     painter.restore();
 
@@ -200,7 +229,7 @@ void ViewWidget::paintEvent(QPaintEvent*)
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        const QRectF inner = bounds.toQRectF().adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        const QRectF inner = (radius > 0 ? exact : QRectF(drawn)).adjusted(w / 2, w / 2, -w / 2, -w / 2);
         if (radius > 0)
             painter.drawRoundedRect(inner, std::max(0.0, radius - w / 2), std::max(0.0, radius - w / 2));
         else

@@ -47,6 +47,9 @@ private:
 
     View& m_view;
     Rect m_extent;
+    // Where the extent's origin lies in window coordinates less the whole pixel this widget
+    // starts at: the fraction of a pixel its drawing is shifted by.
+    Point m_fraction;
     bool m_masked = false;
 };
 
