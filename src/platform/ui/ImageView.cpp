@@ -4,8 +4,32 @@
 #include <QPaintDevice>
 
 #include <cmath>
+#include <deque>
 
 namespace ui {
+
+namespace {
+
+// Pictures fitted lately by any image view. Views that pass the same few pictures between them
+// (a carousel refilling its pages) find each one already scaled rather than scaling it again.
+// The source is held weakly: a picture gone is never matched, and is not kept alive here.
+struct RecentFit {
+    std::weak_ptr<Image> source;
+    QSize pixels;
+    QRgb tint = 0;
+    double dimming = 0;
+    QImage picture;
+};
+
+constexpr size_t kRecentFits = 6;
+
+std::deque<RecentFit>& recentFits()
+{
+    static std::deque<RecentFit> fits;
+    return fits;
+}
+
+} // namespace
 
 ImageView::ImageView() { setUserInteractionEnabled(false); }
 
@@ -126,6 +150,14 @@ const QImage& ImageView::fitted(const ImagePtr& image, const QSize& pixels, bool
     Fitted& f = m_fitted;
     if (f.source == image && f.pixels == pixels && f.tint == tint && f.dimming == m_dimming && !f.picture.isNull())
         return f.picture;
+    auto& recent = recentFits();
+    std::erase_if(recent, [](const RecentFit& r) { return r.source.expired(); });
+    for (const RecentFit& r : recent) {
+        if (r.pixels == pixels && r.tint == tint && r.dimming == m_dimming && r.source.lock() == image) {
+            f = Fitted{image, pixels, tint, m_dimming, r.picture};
+            return f.picture;
+        }
+    }
     QImage picture = image->qimage();
     if (picture.size() != pixels)
         picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -139,6 +171,9 @@ const QImage& ImageView::fitted(const ImagePtr& image, const QSize& pixels, bool
             p.fillRect(picture.rect(), QColor::fromRgbF(0, 0, 0, float(m_dimming)));
     }
     f = Fitted{image, pixels, tint, m_dimming, std::move(picture)};
+    recent.push_front(RecentFit{image, pixels, tint, m_dimming, f.picture});
+    if (recent.size() > kRecentFits)
+        recent.pop_back();
     return f.picture;
 }
 
