@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoControlBar.h"
 
 namespace ui {
 
@@ -17,12 +18,11 @@ CameraCaptureView::CameraCaptureView(const Rect& frame, std::shared_ptr<platform
     m_previewView->setContentMode(ContentMode::ScaleAspectFit);
     addSubview(m_previewView);
 
-    m_bar = View::create();
-    m_bar->setBackgroundColor(Color::fromRgb(0, 0, 0, 0.6));
+    m_bar = std::make_shared<PhotoControlBar>();
     addSubview(m_bar);
-    m_cancelButton = barButton(QStringLiteral("取消"));
-    m_retakeButton = barButton(QStringLiteral("重拍"));
-    m_useButton = barButton(QStringLiteral("使用照片"));
+    m_cancelButton = m_bar->addTitleButton(QStringLiteral("取消"));
+    m_retakeButton = m_bar->addTitleButton(QStringLiteral("重拍"));
+    m_useButton = m_bar->addTitleButton(QStringLiteral("使用照片"));
     m_shutterButton = Button::create(ButtonType::Custom);
     m_shutterButton->setBackgroundColor(Color::white());
     m_shutterButton->layer().setCornerRadius(kShutterSize / 2);
@@ -66,16 +66,6 @@ std::shared_ptr<CameraCaptureView> CameraCaptureView::create(const Rect& frame,
                                                              std::shared_ptr<platform::services::CameraFeed> feed)
 {
     return std::make_shared<CameraCaptureView>(frame, std::move(feed));
-}
-
-std::shared_ptr<Button> CameraCaptureView::barButton(const QString& title)
-{
-    auto button = Button::create(ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(Color::white());
-    button->titleLabel()->setFont(Font::systemFontOfSize(17));
-    m_bar->addSubview(button);
-    return button;
 }
 
 void CameraCaptureView::startPreview()

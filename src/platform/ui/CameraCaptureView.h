@@ -14,6 +14,8 @@ class CameraFeed;
 
 namespace ui {
 
+class PhotoControlBar;
+
 class Button;
 class ImageView;
 
@@ -49,13 +51,12 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::shared_ptr<Button> barButton(const QString& title);
     void frameArrived(const QImage& frame);
     void showControls();
 
     std::shared_ptr<platform::services::CameraFeed> m_feed;
     std::shared_ptr<ImageView> m_previewView;
-    std::shared_ptr<View> m_bar;
+    std::shared_ptr<PhotoControlBar> m_bar;
     std::shared_ptr<Button> m_cancelButton;
     std::shared_ptr<Button> m_shutterButton;
     std::shared_ptr<Button> m_retakeButton;

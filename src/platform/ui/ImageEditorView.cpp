@@ -4,6 +4,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageCropView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoControlBar.h"
 
 namespace ui {
 
@@ -14,11 +15,10 @@ ImageEditorView::ImageEditorView(const Rect& frame, ImagePtr image)
     m_cropView = std::make_shared<ImageCropView>(bounds(), std::move(image));
     addSubview(m_cropView);
 
-    m_bar = View::create();
-    m_bar->setBackgroundColor(Color::fromRgb(0, 0, 0, 0.6));
+    m_bar = std::make_shared<PhotoControlBar>();
     addSubview(m_bar);
-    m_cancelButton = barButton(QStringLiteral("取消"));
-    m_chooseButton = barButton(QStringLiteral("选取"));
+    m_cancelButton = m_bar->addTitleButton(QStringLiteral("取消"));
+    m_chooseButton = m_bar->addTitleButton(QStringLiteral("选取"));
     // The answer may remove this editor: the action runs from a copy, and nothing of the editor
     // is touched after it.
     m_cancelButton->addTarget(
@@ -43,16 +43,6 @@ ImageEditorView::ImageEditorView(const Rect& frame, ImagePtr image)
 std::shared_ptr<ImageEditorView> ImageEditorView::create(const Rect& frame, ImagePtr image)
 {
     return std::make_shared<ImageEditorView>(frame, std::move(image));
-}
-
-std::shared_ptr<Button> ImageEditorView::barButton(const QString& title)
-{
-    auto button = Button::create(ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(Color::white());
-    button->titleLabel()->setFont(Font::systemFontOfSize(17));
-    m_bar->addSubview(button);
-    return button;
 }
 
 void ImageEditorView::layoutSubviews()

@@ -9,6 +9,8 @@
 
 namespace ui {
 
+class PhotoControlBar;
+
 class Button;
 class ImageCropView;
 
@@ -31,10 +33,9 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::shared_ptr<Button> barButton(const QString& title);
 
     std::shared_ptr<ImageCropView> m_cropView;
-    std::shared_ptr<View> m_bar;
+    std::shared_ptr<PhotoControlBar> m_bar;
     std::shared_ptr<Button> m_cancelButton;
     std::shared_ptr<Button> m_chooseButton;
     std::function<void()> m_cancelAction;
