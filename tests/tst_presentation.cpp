@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -65,8 +66,8 @@ private slots:
     {
         QVERIFY(openFromFavouriteButton());
         auto form = m_login->common();
-        QVERIFY(type(*form->firstTF(), "13800138000"));
-        QVERIFY(type(*form->secondTF(), "123456"));
+        QVERIFY(halverntest::typeInto(*form->firstTF(), halverntest::kDemoPhone));
+        QVERIFY(halverntest::typeInto(*form->secondTF(), halverntest::kDemoPassword));
 
         platform::LogCapture log;
         QVERIFY(TouchDriver::tap(*form->confirmBtn()));
@@ -93,11 +94,7 @@ private:
     // A signed-out tap on the heart of the feed's first row.
     bool openFromFavouriteButton()
     {
-        m_shell = MainTabbarController::create();
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_shell);
-        m_window->makeKeyAndVisible();
-        Clock::advance(1);
+        m_shell = halverntest::showShell(m_window);
         auto feedStack = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->viewControllers()[0]);
         auto feed = std::dynamic_pointer_cast<MyMainViewController>(feedStack->topViewController());
         if (!QTest::qWaitFor([&feed] { return feed->ConModelArray().size() == 10; }))
@@ -110,14 +107,6 @@ private:
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(m_shell->presentedViewController());
         m_login = navigation ? std::dynamic_pointer_cast<LoginViewController>(navigation->topViewController()) : nullptr;
         return m_login && !m_login->isPresent();
-    }
-
-    static bool type(ui::TextField& field, const QString& text)
-    {
-        if (!TouchDriver::tap(field))
-            return false;
-        QTest::keyClicks(field.lineEdit(), text);
-        return field.text() == text;
     }
 
     std::unique_ptr<AppSandbox> m_sandbox;
