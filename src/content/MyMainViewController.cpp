@@ -122,7 +122,7 @@ void MyMainViewController::loadMainData()
 {
     // A second page asked for before the first one came would start at the same offset and
     // list the same articles twice.
-    if (m_pageInFlight) {
+    if (m_pages.inFlight()) {
         qCInfo(lcContent) << "feed page already on its way";
     } else {
         sendPageRequest();
@@ -140,19 +140,17 @@ void MyMainViewController::sendPageRequest()
     UserInfoManager& session = UserInfoManager::sharedManager();
     if (session.isLogin())
         parameters.insert(QStringLiteral("userId"), session.userID());
-    m_pageInFlight = true;
-    const unsigned generation = m_listGeneration;
+    const unsigned generation = m_pages.begin();
     std::weak_ptr<MyMainViewController> weakSelf = sharedAs<MyMainViewController>();
     // A reply for a list that a refresh has since replaced is dropped.
     auto current = [weakSelf, generation]() -> std::shared_ptr<MyMainViewController> {
         auto feed = weakSelf.lock();
         if (!feed)
             return nullptr;
-        if (feed->m_listGeneration != generation) {
+        if (!feed->m_pages.finish(generation)) {
             qCInfo(lcContent) << "feed reply for a list since refreshed, dropped";
             return nullptr;
         }
-        feed->m_pageInFlight = false;
         return feed;
     };
     platform::http::SessionClient::manager()->GET(
@@ -217,8 +215,7 @@ void MyMainViewController::refresh()
 {
     m_conModelArray.clear();
     // The new list's first page goes out at once; what is still on its way was for the old one.
-    ++m_listGeneration;
-    m_pageInFlight = false;
+    m_pages.restart();
     loadMainData();
 }
 

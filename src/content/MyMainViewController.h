@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/PageRequests.h"
+
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -80,8 +82,5 @@ private:
     QVariant m_maxtotal;
     std::weak_ptr<ui::Button> m_banNerTitle;
     std::shared_ptr<kit::TextOverlay> m_mainContentHUD;
-    // One page request at a time: a refresh starts a new list and outdates the replies of
-    // the requests sent for the old one.
-    bool m_pageInFlight = false;
-    unsigned m_listGeneration = 0;
+    PageRequests m_pages;
 };

@@ -93,7 +93,7 @@ void MyServiceViewController::loadData()
 {
     // A second page asked for before the first one came would start at the same offset and
     // list the same services twice.
-    if (m_pageInFlight)
+    if (m_pages.inFlight())
         qCInfo(lcContent) << "service page already on its way";
     else
         sendPageRequest();
@@ -107,19 +107,17 @@ void MyServiceViewController::sendPageRequest()
 {
     const QVariantMap parameters{{QStringLiteral("pageStart"), QString::number(m_serViceModelArray.size())},
                                  {QStringLiteral("pageSize"), kPageSize}};
-    m_pageInFlight = true;
-    const unsigned generation = m_listGeneration;
+    const unsigned generation = m_pages.begin();
     std::weak_ptr<MyServiceViewController> weakSelf = sharedAs<MyServiceViewController>();
     // A reply for a list that a refresh has since replaced is dropped.
     auto current = [weakSelf, generation]() -> std::shared_ptr<MyServiceViewController> {
         auto list = weakSelf.lock();
         if (!list)
             return nullptr;
-        if (list->m_listGeneration != generation) {
+        if (!list->m_pages.finish(generation)) {
             qCInfo(lcContent) << "service reply for a list since refreshed, dropped";
             return nullptr;
         }
-        list->m_pageInFlight = false;
         return list;
     };
     platform::http::SessionClient::manager()->GET(
@@ -167,8 +165,7 @@ void MyServiceViewController::refresh()
 {
     m_serViceModelArray.clear();
     // The new list's first page goes out at once; what is still on its way was for the old one.
-    ++m_listGeneration;
-    m_pageInFlight = false;
+    m_pages.restart();
     loadData();
 }
 

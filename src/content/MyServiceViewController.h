@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/PageRequests.h"
+
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -56,8 +58,5 @@ private:
     std::vector<std::shared_ptr<SerViceModel>> m_serViceModelArray;
     QVariant m_toTalNumBeer;
     std::shared_ptr<kit::TextOverlay> m_serviceHUD;
-    // One page request at a time: a refresh starts a new list and outdates the replies of
-    // the requests sent for the old one.
-    bool m_pageInFlight = false;
-    unsigned m_listGeneration = 0;
+    PageRequests m_pages;
 };
