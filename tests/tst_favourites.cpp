@@ -22,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollDriver.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TouchDriver.h"
@@ -312,6 +313,37 @@ private slots:
             QCOMPARE(cancels[0].form().queryItemValue("referId"), QString("1"));
             QTRY_COMPARE(idsOf(favorites.list()), QStringList({"2", "3"}));
         }
+    }
+
+    // Scrolled to its end, the list loses its last row: it then ends at its new end, with no
+    // gap below the rows and no row hidden above them until the next drag.
+    void removingTheLastRowAtTheEndKeepsTheListInRange()
+    {
+        halverntest::signIn(kDemoUser);
+        backend::Store& store = (*m_backend)->store();
+        store.addFavourite(1, 2);
+        store.addFavourite(1, 4);
+        auto& favorites = openFavourites();
+        QCOMPARE(favorites.list().size(), size_t(4));
+        ui::TableView& table = *favorites.favorTableView();
+        for (int i = 0; i < 10 && table.contentOffset().y < table.maximumContentOffset().y - 0.5; ++i) {
+            ui::ScrollDriver::drag(table, {0, -400}, 0.1);
+            QVERIFY(ui::ScrollDriver::settle(table));
+        }
+        QCOMPARE(table.contentOffset().y, table.maximumContentOffset().y);
+
+        auto alert = tapHeart(3);
+        QVERIFY(alert);
+        QVERIFY(TouchDriver::tap(*alert->buttonAtIndex(1)));
+        Clock::advance(1);
+        QTRY_COMPARE(favorites.list().size(), size_t(3));
+        waitForReplies();
+        table.layoutIfNeeded();
+        const ui::Rect lastRow = table.rectForRowAtIndexPath({0, 2});
+        QCOMPARE(table.contentSize().height, lastRow.maxY());
+        QCOMPARE(table.contentOffset().y, table.maximumContentOffset().y);
+        QCOMPARE(table.contentOffset().y + table.bounds().height(), lastRow.maxY() + table.contentInset().bottom);
+        QVERIFY(cellAt(2));
     }
 
     void rowTapOpensTheArticle()

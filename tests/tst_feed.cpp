@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
@@ -585,6 +586,76 @@ private slots:
         QVERIFY(navigation->isNavigationBarHidden());
         QCOMPARE(m_shell->myView()->alpha(), 1.0);
         QCOMPARE(feed.view()->backgroundColor(), ui::Color::white());
+    }
+
+    // Swiping back from an article, the page keeps its navigation bar as it slides and the
+    // feed's bottom bar does not come over it; the bars end as the screen left on top has them.
+    void swipeBackFromAnArticle_data()
+    {
+        QTest::addColumn<double>("releaseAt");
+        QTest::addColumn<bool>("pops");
+        QTest::newRow("finished") << 300.0 << true;
+        QTest::newRow("cancelled") << 60.0 << false;
+    }
+
+    void swipeBackFromAnArticle()
+    {
+        QFETCH(double, releaseAt);
+        QFETCH(bool, pops);
+        auto& feed = showFeed();
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        const auto navigation = feed.navigationController();
+        QVERIFY(TouchDriver::tap(*cellAt(1)->imgView()));
+        Clock::advance(1);
+        const auto page = std::dynamic_pointer_cast<DetialContentViewController>(navigation->topViewController());
+        QVERIFY(page);
+        ui::NavigationBar& bar = *navigation->navigationBar();
+        const ui::Rect pageFrame = page->view()->frame();
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(m_shell->myView()->alpha(), 0.0);
+        const QImage before = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+
+        TouchDriver::press(*m_window, {30, 300});
+        for (double x = 50; x <= 180; x += 10) {
+            Clock::advance(0.016);
+            TouchDriver::moveTo(*m_window, {x, 300});
+        }
+        const double slid = page->view()->frame().x();
+        QVERIFY2(slid > 100 && slid < 200, qPrintable(QString::number(slid)));
+        QCOMPARE(page->view()->frame().y(), pageFrame.y());
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(bar.frame(), ui::Rect(slid, 20, 375, 44));
+        QCOMPARE(m_shell->myView()->alpha(), 0.0);
+        // Drawn, the sliding page shows what it showed before the swipe, bar included.
+        const QImage during = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(during.save(QDir::temp().filePath("halvern-swipe-back.png")));
+        const double scale = during.width() / 375.0;
+        for (const double y : {30.0, 40.0, 660.0}) {
+            for (const double x : {10.0, 100.0, 150.0}) {
+                const QPoint was(int(x * scale), int(y * scale));
+                const QPoint now(int((x + slid) * scale), int(y * scale));
+                QVERIFY2(during.pixel(now) == before.pixel(was), qPrintable(QString("at %1, %2").arg(x).arg(y)));
+            }
+        }
+
+        TouchDriver::moveTo(*m_window, {releaseAt, 300});
+        Clock::advance(0.3);
+        TouchDriver::release(*m_window, {releaseAt, 300});
+        Clock::advance(1);
+        QVERIFY(!navigation->isTransitioning());
+        QCOMPARE(bar.frame(), ui::Rect(0, 20, 375, 44));
+        if (pops) {
+            QCOMPARE(navigation->topViewController(), std::static_pointer_cast<ui::ViewController>(m_feed));
+            QVERIFY(navigation->isNavigationBarHidden());
+            QVERIFY(bar.isHidden());
+            QCOMPARE(m_shell->myView()->alpha(), 1.0);
+        } else {
+            QCOMPARE(navigation->topViewController(), std::static_pointer_cast<ui::ViewController>(page));
+            QCOMPARE(page->view()->frame(), pageFrame);
+            QVERIFY(!navigation->isNavigationBarHidden());
+            QVERIFY(!bar.isHidden());
+            QCOMPARE(m_shell->myView()->alpha(), 0.0);
+        }
     }
 
     void carouselTapOpensTheAdvertisementInSight_data()

@@ -2,8 +2,12 @@
 
 #include "Server.h"
 #include "app/AppDelegate.h"
+#include "app/AppMain.h"
 #include "app/MainTabbarController.h"
 #include "app/ViewController.h"
+#include "content/DetialContentViewController.h"
+#include "content/FavorTableViewCell.h"
+#include "content/MyMainViewController.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -16,8 +20,16 @@
 #include "platform/services/ServiceCallLog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebProfile.h"
+#include "platform/web/WebView.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -201,6 +213,36 @@ private slots:
         QSqlDatabase::removeDatabase("check");
     }
 
+    // However the run ends, the engine's pages go before the profile they use; the engine
+    // complains on the console otherwise.
+    void appEndsWithNoPageLeftOnTheWebProfile_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("window closed over an article") << "article" << "CHILD article loaded";
+        QTest::newRow("window closed during the web warm-up") << "warm-up" << "CHILD warm-up started";
+        QTest::newRow("quit over an article") << "quit" << "CHILD article loaded";
+    }
+
+    void appEndsWithNoPageLeftOnTheWebProfile()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, reached);
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("TST_STARTUP_CHILD", mode);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(90000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(output.contains(reached), qPrintable(output));
+        QVERIFY2(output.contains("CHILD ended 0"), qPrintable(output));
+        QVERIFY2(!output.contains("still not deleted"), qPrintable(output));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
 private:
     void launch()
     {
@@ -219,5 +261,82 @@ private:
     std::shared_ptr<AppDelegate> m_delegate;
 };
 
-QTEST_MAIN(tst_Startup)
+namespace {
+
+// The child of appEndsWithNoPageLeftOnTheWebProfile: the app as its own main runs it, the
+// application object going after the run, driven in real time by a user who opens the first
+// article of the feed (or by the web warm-up) and then closes the window or quits.
+int runAppAsChild(int argc, char** argv)
+{
+    const QString mode = qEnvironmentVariable("TST_STARTUP_CHILD");
+    QApplication app(argc, argv);
+    halverntest::AppSandbox sandbox(false);
+    halverntest::BackendFixture backend;
+    auto say = [](const QString& line) {
+        fprintf(stdout, "CHILD %s\n", qPrintable(line));
+        fflush(stdout);
+    };
+    auto end = [mode] {
+        if (mode == "quit")
+            QCoreApplication::quit();
+        else if (auto window = ui::Window::keyWindow())
+            window->hostWidget()->close();
+    };
+    bool tapped = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        const auto window = ui::Window::keyWindow();
+        if (!window)
+            return;
+        if (mode == "warm-up") {
+            // As the app's own timer starts it; the blank page is still loading as the
+            // window goes.
+            web::WebProfile::warmUp();
+            say("warm-up started");
+            user.stop();
+            end();
+            return;
+        }
+        const auto shell = std::dynamic_pointer_cast<MainTabbarController>(window->rootViewController());
+        if (!shell)
+            return;
+        const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[0]);
+        const auto feed = std::dynamic_pointer_cast<MyMainViewController>(navigation->viewControllers().front());
+        if (!tapped) {
+            const auto table = feed->MyHomeTableView();
+            table->layoutIfNeeded();
+            const auto cell = std::dynamic_pointer_cast<FavorTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+            tapped = cell && ui::TouchDriver::tap(*cell->imgView());
+            return;
+        }
+        const auto article = std::dynamic_pointer_cast<DetialContentViewController>(navigation->topViewController());
+        if (article && article->mian_W() && !article->mian_W()->isLoading()
+            && article->mian_W()->estimatedProgress() == 1.0) {
+            say("article loaded");
+            user.stop();
+            end();
+        }
+    });
+    user.start(50);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &giveUp, [] { QCoreApplication::exit(3); });
+    giveUp.start(60000);
+    const int code = runApplication({});
+    say(QStringLiteral("ended %1").arg(code));
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    tst_Startup::initMain();
+    if (qEnvironmentVariableIsSet("TST_STARTUP_CHILD"))
+        return runAppAsChild(argc, argv);
+    QApplication app(argc, argv);
+    tst_Startup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

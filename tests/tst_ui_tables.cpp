@@ -35,6 +35,10 @@ char* toString(const Rect& r)
 char* toString(const Point& p) { return QTest::toString(QStringLiteral("Point(%1, %2)").arg(p.x).arg(p.y)); }
 } // namespace ui
 
+Q_DECLARE_METATYPE(ui::Size)
+Q_DECLARE_METATYPE(ui::Point)
+Q_DECLARE_METATYPE(ui::EdgeInsets)
+
 using namespace ui;
 using kit::RefreshState;
 using platform::Clock;
@@ -313,6 +317,75 @@ private slots:
         QVERIFY(!sv->canScrollVertically());
         sv->setAlwaysBounceVertical(true);
         QCOMPARE(sv->canScrollVertically(), bounces);
+    }
+
+    // Content that shrinks under the view (rows removed, a bottom inset gone) brings a resting
+    // offset back into range at once; under a finger or while coasting the offset carries on
+    // and meets the new edge when the motion ends.
+    void shrinkingContentKeepsTheOffsetInRange_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<Size>("before");
+        QTest::addColumn<EdgeInsets>("insetBefore");
+        QTest::addColumn<Point>("offset");
+        QTest::addColumn<Size>("after");
+        QTest::addColumn<EdgeInsets>("insetAfter");
+        QTest::addColumn<Point>("expected");
+        const EdgeInsets none{};
+        QTest::newRow("at rest: shrinks past the offset")
+            << "rest" << Size{375, 3000} << none << Point{0, 2333} << Size{375, 1000} << none << Point{0, 333};
+        QTest::newRow("at rest: still covers the offset")
+            << "rest" << Size{375, 3000} << none << Point{0, 200} << Size{375, 1000} << none << Point{0, 200};
+        QTest::newRow("at rest: shorter than the view, under a top inset")
+            << "rest" << Size{375, 3000} << EdgeInsets{64, 0, 0, 0} << Point{0, 2333} << Size{375, 300}
+            << EdgeInsets{64, 0, 0, 0} << Point{0, -64};
+        QTest::newRow("at rest: the bottom inset goes")
+            << "rest" << Size{375, 1000} << EdgeInsets{0, 0, 50, 0} << Point{0, 383} << Size{375, 1000} << none
+            << Point{0, 333};
+        QTest::newRow("at rest: sideways")
+            << "rest" << Size{1500, 667} << none << Point{1125, 0} << Size{750, 667} << none << Point{375, 0};
+        QTest::newRow("dragging") << "dragging" << Size{375, 3000} << none << Point{0, 2000} << Size{375, 1000}
+                                  << none << Point{0, 333};
+        QTest::newRow("coasting") << "coasting" << Size{375, 3000} << none << Point{0, 1000} << Size{375, 1000}
+                                  << none << Point{0, 333};
+    }
+
+    void shrinkingContentKeepsTheOffsetInRange()
+    {
+        QFETCH(QString, state);
+        QFETCH(Size, before);
+        QFETCH(EdgeInsets, insetBefore);
+        QFETCH(Point, offset);
+        QFETCH(Size, after);
+        QFETCH(EdgeInsets, insetAfter);
+        QFETCH(Point, expected);
+        auto sv = ScrollView::create(Rect(0, 0, 375, 667));
+        sv->setContentSize(before);
+        sv->setContentInset(insetBefore);
+        sv->setContentOffset(offset);
+        auto recorder = std::make_shared<ScrollRecorder>();
+        sv->setDelegate(recorder);
+        m_window->addSubview(sv);
+        if (state == "dragging")
+            ScrollDriver::dragAndHold(*sv, {0, -100}, 0.2, 10);
+        else if (state == "coasting")
+            ScrollDriver::drag(*sv, {0, -300}, 0.1);
+        QCOMPARE(sv->isDragging(), state == "dragging");
+        QCOMPARE(sv->isDecelerating(), state == "coasting");
+
+        const Point moving = sv->contentOffset();
+        sv->setContentSize(after);
+        sv->setContentInset(insetAfter);
+        if (state == "rest") {
+            QCOMPARE(sv->contentOffset(), expected);
+            QCOMPARE(recorder->calls.contains("didScroll"), expected != offset);
+            return;
+        }
+        QCOMPARE(sv->contentOffset(), moving);
+        if (state == "dragging")
+            ScrollDriver::lift(*sv);
+        QVERIFY(ScrollDriver::settle(*sv));
+        QCOMPARE(sv->contentOffset(), expected);
     }
 
     void pagingSettlesOnANeighbouringPage_data()

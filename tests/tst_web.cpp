@@ -114,6 +114,7 @@ private slots:
     void firstPageKeepsTheNativeWindow();
     void releasedInsideDelegateCall();
     void profileStaysInMemory();
+    void profileGoesAfterEveryPageOnIt();
 
     void progressTrackerForwardsAndReports_data();
     void progressTrackerForwardsAndReports();
@@ -544,6 +545,25 @@ void tst_Web::profileStaysInMemory()
     QCOMPARE(profile->httpCacheType(), QWebEngineProfile::MemoryHttpCache);
     loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
     QCOMPARE(m_webView->engineView()->page()->profile(), profile);
+}
+
+// At the end of a run the profile goes after every page on it, also after the page of a
+// screen that something still holds (which is left showing nothing).
+void tst_Web::profileGoesAfterEveryPageOnIt()
+{
+    QTest::failOnWarning(QRegularExpression("still not deleted"));
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
+    QPointer<QWebEngineProfile> profile = web::WebProfile::shared();
+    web::WebProfile::release();
+    QVERIFY(!profile);
+    QVERIFY(!m_webView->engineView());
+    m_webView.reset();
+
+    // A web view made afterwards works on a profile of its own.
+    m_webView = WebView::create({0, 0, 375, 603});
+    m_webView->setDelegate(m_recorder);
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 2));
+    QCOMPARE(m_webView->engineView()->page()->profile(), web::WebProfile::shared());
 }
 
 void tst_Web::progressTrackerForwardsAndReports_data()

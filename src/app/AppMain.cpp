@@ -54,11 +54,20 @@ int runApplication(const QStringList& commandLine)
     QTimer::singleShot(kWebWarmUpDelayMs, qApp, [] { QTimer::singleShot(0, qApp, [] { web::WebProfile::warmUp(); }); });
 
     if (!screenshot.isEmpty()) {
-        QTimer::singleShot(4000, qApp, [window, screenshot] {
-            const bool saved = window->renderToImage().save(screenshot);
+        QTimer::singleShot(4000, qApp, [weakWindow = std::weak_ptr<ui::Window>(window), screenshot] {
+            const auto window = weakWindow.lock();
+            const bool saved = window && window->renderToImage().save(screenshot);
             qCInfo(lcApp).noquote() << (saved ? "saved the first screen to" : "could not save") << screenshot;
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+
+    // The screens go while the application object is still there, and with them their web
+    // pages, which the engine wants gone before the profile they use.
+    application.setDelegate(nullptr);
+    delegate.reset();
+    window.reset();
+    web::WebProfile::release();
+    return code;
 }

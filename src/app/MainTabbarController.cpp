@@ -188,6 +188,20 @@ void MainTabbarController::setSelectedButton(unsigned index)
 
 void MainTabbarController::hidCBTabbar(bool hide)
 {
-    if (m_myView)
-        m_myView->setAlpha(hide ? 0.0 : 1.0);
+    if (!m_myView)
+        return;
+    const int request = ++m_barRequest;
+    // The bar lies over the whole shell: shown during a swipe-back, it would cover the screen
+    // that slides away. It comes when that screen has gone, and not at all when it stays.
+    const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController());
+    if (!hide && navigation && navigation->isInteractivePopRunning()) {
+        const std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        navigation->notifyWhenInteractivePopEnds([weakSelf, request](bool popped) {
+            auto self = std::static_pointer_cast<MainTabbarController>(weakSelf.lock());
+            if (self && popped && self->m_barRequest == request)
+                self->m_myView->setAlpha(1.0);
+        });
+        return;
+    }
+    m_myView->setAlpha(hide ? 0.0 : 1.0);
 }

@@ -32,7 +32,8 @@ public:
     void loadSubView();
     void clickBtn(CBTabBarButton& button);
     void setSelectedButton(unsigned index);
-    // YES hides the bottom bar (alpha 0, so it takes no touches), NO shows it.
+    // YES hides the bottom bar (alpha 0, so it takes no touches), NO shows it; during a
+    // swipe-back of the selected stack, only once the screen has slid away.
     void hidCBTabbar(bool hide);
 
     QStringList imageNameArray() const { return m_imageNameArray; }
@@ -52,4 +53,6 @@ private:
     std::weak_ptr<CBTabBarButton> m_selectedBtn;
     QStringList m_imageNameArray;
     QStringList m_imageNameSelArray;
+    // Counts the bar's show and hide requests, so that a deferred show yields to a later one.
+    int m_barRequest = 0;
 };

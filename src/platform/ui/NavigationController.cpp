@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -269,7 +270,7 @@ void NavigationController::layoutContent()
     placeBar();
     auto place = [&](const std::shared_ptr<ViewController>& c) {
         View* view = c->viewIfLoaded();
-        if (!view || view->superview() != container)
+        if (!view || view->superview() != container || c.get() == m_popping)
             return;
         const Rect target = contentFrameFor(*c);
         view->setFrame(Rect(view->frame().x(), target.y(), target.width(), target.height()));
@@ -286,6 +287,11 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
         return;
     m_barHidden = hidden;
     const int generation = ++m_barGeneration;
+    m_barLeavesWithPop = hidden && m_popping && !m_bar->isHidden();
+    if (m_barLeavesWithPop) {
+        layoutContent();
+        return;
+    }
     const Rect shown(0, kStatusBarHeight, width(), NavigationBar::kHeight);
     const Rect away = shown.offsetBy(0, -shown.maxY());
     animated = animated && isViewLoaded() && viewIfLoaded()->window();
@@ -360,6 +366,7 @@ bool NavigationController::beginInteractivePop()
         return false;
     m_interactive = true;
     m_interactiveFraction = 0;
+    m_popping = from.get();
     const auto toView = to->view();
     View::performWithoutAnimation([&] {
         toView->setFrame(contentFrameFor(*to));
@@ -382,6 +389,8 @@ void NavigationController::updateInteractivePop(double fraction)
     View::performWithoutAnimation([&] {
         setX(*m_children.back()->view(), w * m_interactiveFraction);
         setX(*m_children[m_children.size() - 2]->view(), -w / 3 * (1 - m_interactiveFraction));
+        if (m_barLeavesWithPop)
+            setX(*m_bar, w * m_interactiveFraction);
     });
 }
 
@@ -405,16 +414,22 @@ void NavigationController::endInteractivePop(bool pop)
             [&] {
                 setX(*fromView, 0);
                 setX(*toView, -w / 3);
+                if (m_barLeavesWithPop)
+                    setX(*m_bar, 0);
             },
-            [from, to, toView, onScreen] {
+            [self, from, to, toView, onScreen] {
                 toView->removeFromSuperview();
                 resetX(*toView);
+                if (auto nav = self())
+                    nav->settleBarAfterPop(false);
                 if (onScreen) {
                     to->beginAppearanceTransition(false, true);
                     from->beginAppearanceTransition(true, true);
                     to->endAppearanceTransition();
                     from->endAppearanceTransition();
                 }
+                if (auto nav = self())
+                    nav->runPopEndBlocks(false);
             });
         return;
     }
@@ -423,6 +438,8 @@ void NavigationController::endInteractivePop(bool pop)
         [&] {
             setX(*fromView, w);
             setX(*toView, 0);
+            if (m_barLeavesWithPop)
+                setX(*m_bar, w);
         },
         [self, from, to, fromView, onScreen] {
             auto nav = self();
@@ -435,11 +452,43 @@ void NavigationController::endInteractivePop(bool pop)
             }
             fromView->removeFromSuperview();
             resetX(*fromView);
+            if (nav)
+                nav->settleBarAfterPop(true);
             if (onScreen) {
                 from->endAppearanceTransition();
                 to->endAppearanceTransition();
             }
+            if (nav)
+                nav->runPopEndBlocks(true);
         });
+}
+
+void NavigationController::settleBarAfterPop(bool popped)
+{
+    m_popping = nullptr;
+    if (!std::exchange(m_barLeavesWithPop, false))
+        return;
+    if (popped) {
+        m_bar->setHidden(true);
+    } else {
+        m_barHidden = false;
+        ++m_barGeneration;
+    }
+    resetX(*m_bar);
+    layoutContent();
+}
+
+void NavigationController::notifyWhenInteractivePopEnds(std::function<void(bool popped)> block)
+{
+    if (block && m_popping)
+        m_popEndBlocks.push_back(std::move(block));
+}
+
+void NavigationController::runPopEndBlocks(bool popped)
+{
+    const auto blocks = std::exchange(m_popEndBlocks, {});
+    for (const auto& block : blocks)
+        block(popped);
 }
 
 } // namespace ui

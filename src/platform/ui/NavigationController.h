@@ -3,6 +3,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     void updateInteractivePop(double fraction);
     void endInteractivePop(bool pop);
     bool isTransitioning() const override;
+    // From the start of an interactive pop until the screen has slid off or back. Bars that
+    // the screen below asks for meanwhile must not cover the screen that slides.
+    bool isInteractivePopRunning() const { return m_popping != nullptr; }
+    // Runs the block when the running interactive pop has ended (true: the screen went);
+    // without one running, the block is dropped.
+    void notifyWhenInteractivePopEnds(std::function<void(bool popped)> block);
 
     void loadView() override;
 
@@ -62,6 +69,10 @@ private:
     enum class Direction { Push, Pop };
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, Direction direction);
     void finishLeaving(const std::vector<std::shared_ptr<ViewController>>& leaving);
+    // At the end of an interactive pop: a bar that left with a popped screen is hidden; one
+    // that would have left with a screen that stayed is back as it was.
+    void settleBarAfterPop(bool popped);
+    void runPopEndBlocks(bool popped);
     void updateBar();
     void layoutContent();
     void placeBar();
@@ -76,6 +87,11 @@ private:
     std::vector<std::shared_ptr<ViewController>> m_leaving;
     bool m_interactive = false;
     double m_interactiveFraction = 0;
+    // The screen of the running interactive pop; its view keeps its frame while it slides.
+    const ViewController* m_popping = nullptr;
+    // The bar was hidden during the pop: it stays on the sliding screen and goes with it.
+    bool m_barLeavesWithPop = false;
+    std::vector<std::function<void(bool)>> m_popEndBlocks;
 };
 
 } // namespace ui

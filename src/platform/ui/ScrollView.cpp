@@ -53,6 +53,7 @@ void ScrollView::setContentSize(const Size& size)
         return;
     m_contentSize = size;
     const auto keep = weak_from_this().lock();
+    keepOffsetInRange();
     const auto observers = m_observers;
     for (const auto& weak : observers) {
         if (auto observer = weak.lock())
@@ -63,6 +64,7 @@ void ScrollView::setContentSize(const Size& size)
 void ScrollView::setContentInset(const EdgeInsets& inset)
 {
     m_contentInset = inset;
+    keepOffsetInRange();
     if (scrollIndicators())
         m_indicators->flash();
 }
@@ -144,6 +146,18 @@ void ScrollView::setScrollEnabled(bool enabled)
 {
     m_scrollEnabled = enabled;
     m_pan->setEnabled(enabled);
+}
+
+// Content that shrank under a resting offset would leave the view showing past its end until
+// the next drag; a drag or a motion under way meets the new edge by itself.
+void ScrollView::keepOffsetInRange()
+{
+    if (m_dragging || m_motion != Motion::None)
+        return;
+    const Point offset = contentOffset(), max = maximumContentOffset();
+    const Point inRange{std::min(offset.x, max.x), std::min(offset.y, max.y)};
+    if (!near(inRange, offset))
+        applyOffset(inRange);
 }
 
 // --- observers and attachments ------------------------------------------------------------

@@ -128,6 +128,8 @@ private:
     void stopMotion();
     void tick();
     void finishMotion();
+    // Brings an offset left past the end of shrunk content back to the end, when at rest.
+    void keepOffsetInRange();
     // Moves the offset and tells everyone.
     void applyOffset(const Point& offset);
     void updateIndicators();

@@ -10,6 +10,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+#include <vector>
+
 namespace web {
 
 namespace {
@@ -23,6 +26,12 @@ QPointer<QWebEngineProfile>& sharedProfile()
 {
     static QPointer<QWebEngineProfile> profile;
     return profile;
+}
+
+std::vector<QPointer<WebPage>>& pagesOnProfile()
+{
+    static std::vector<QPointer<WebPage>> pages;
+    return pages;
 }
 
 } // namespace
@@ -58,16 +67,43 @@ void WebProfile::warmUp()
     if (started)
         return;
     started = true;
-    auto* page = new QWebEnginePage(shared(), QCoreApplication::instance());
+    WebPage* page = makePage(QCoreApplication::instance());
     QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool) { page->deleteLater(); });
     page->load(QUrl(QStringLiteral("about:blank")));
 
     // A new engine view costs as much as the engine's start again; the first page the user
     // opens takes this one. One that nobody took goes with the application.
     auto* view = new QWebEngineView();
-    view->setPage(new WebPage(shared(), view));
+    view->setPage(makePage(view));
     spareView() = view;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, view, [] { delete spareView().data(); });
+}
+
+WebPage* WebProfile::makePage(QObject* parent)
+{
+    auto& pages = pagesOnProfile();
+    std::erase_if(pages, [](const QPointer<WebPage>& page) { return !page; });
+    auto* page = new WebPage(shared(), parent);
+    pages.emplace_back(page);
+    return page;
+}
+
+void WebProfile::release()
+{
+    QPointer<QWebEngineProfile>& profile = sharedProfile();
+    if (!profile)
+        return;
+    // The engine wants every page on a profile gone before the profile itself. A page still
+    // here (a screen that something kept) goes with the engine view it belongs to.
+    for (const QPointer<WebPage>& page : std::exchange(pagesOnProfile(), {})) {
+        if (!page)
+            continue;
+        if (auto* view = qobject_cast<QWebEngineView*>(page->parent()))
+            delete view;
+        else
+            delete page.data();
+    }
+    delete profile.data();
 }
 
 QWebEngineView* WebProfile::takeSpareView()

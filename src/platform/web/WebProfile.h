@@ -1,9 +1,12 @@
 #pragma once
 
+class QObject;
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace web {
+
+class WebPage;
 
 // The engine profile that every web view of the application shares. It is off the record:
 // cookies, storage and the HTTP cache live in memory only, so the engine writes nothing to disk,
@@ -23,6 +26,12 @@ public:
     // The engine view made by warmUp, with a page of ours on the shared profile that has loaded
     // nothing yet; null when there is none (any more). The caller owns it.
     static QWebEngineView* takeSpareView();
+    // A new page of ours on the shared profile; every page on it is made here.
+    static WebPage* makePage(QObject* parent);
+    // Deletes the profile, and before it every page still on it (with the engine view that
+    // holds it), as the engine requires. For the end of the run, once the screens are gone:
+    // a web view whose page went here shows nothing any more.
+    static void release();
 };
 
 } // namespace web

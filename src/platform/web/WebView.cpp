@@ -61,9 +61,9 @@ WebView::WebView(const ui::Rect& frame)
     m_engineView = WebProfile::takeSpareView();
     m_page = m_engineView ? qobject_cast<WebPage*>(m_engineView->page()) : nullptr;
     if (!m_page) {
-        delete m_engineView;
+        delete m_engineView.data();
         m_engineView = new QWebEngineView();
-        m_page = new WebPage(WebProfile::shared(), m_engineView);
+        m_page = WebProfile::makePage(m_engineView);
         m_engineView->setPage(m_page);
     }
     m_page->setNavigationFilter([this](const QUrl& url, NavigationType type, bool isMainFrame) {
@@ -84,7 +84,9 @@ WebView::~WebView()
 {
     // First cut every way back in: the engine calls pending script callbacks as it goes.
     m_connections.reset();
-    m_page->setNavigationFilter({});
+    // At the end of the run the profile's release may have taken the page already.
+    if (m_page)
+        m_page->setNavigationFilter({});
     m_deferred.clear();
     m_touches.reset();
     setHostsNativeWidget(nullptr);
@@ -108,6 +110,8 @@ void WebView::loadRequest(const platform::http::UrlRequest& request)
 }
 
 QUrl WebView::url() const { return m_page->url(); }
+
+QWebEngineView* WebView::engineView() const { return m_engineView; }
 
 bool WebView::isDecelerating() const { return m_touches->isDecelerating(); }
 

@@ -5,6 +5,7 @@
 #include "platform/web/WebViewDelegate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -65,7 +66,7 @@ public:
     void setDelegate(const std::weak_ptr<WebViewDelegate>& delegate) { m_delegate = delegate; }
 
     // The engine's widget (for grabbing its pixels, or focus).
-    QWebEngineView* engineView() const { return m_engineView; }
+    QWebEngineView* engineView() const;
     // True while the page coasts on after a quick drag.
     bool isDecelerating() const;
 
@@ -87,8 +88,8 @@ private:
 
     // The context of the engine's signals and callbacks; gone first when the view goes.
     std::unique_ptr<QObject> m_connections;
-    QWebEngineView* m_engineView = nullptr;
-    WebPage* m_page = nullptr;
+    QPointer<QWebEngineView> m_engineView;
+    QPointer<WebPage> m_page;
     std::unique_ptr<WebTouchHandler> m_touches;
     std::weak_ptr<WebViewDelegate> m_delegate;
     platform::http::UrlRequest m_request;
