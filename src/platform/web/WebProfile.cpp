@@ -25,6 +25,13 @@ QPointer<QWebEngineProfile>& sharedProfile()
     return profile;
 }
 
+// Set once the caches were cleared: from then on pages are not cached for the rest of the run.
+bool& cachingStopped()
+{
+    static bool stopped = false;
+    return stopped;
+}
+
 } // namespace
 
 QWebEngineProfile* WebProfile::shared()
@@ -34,7 +41,7 @@ QWebEngineProfile* WebProfile::shared()
         // A named profile would write its preferences under the desktop's data folder before
         // any path could be moved into the app home; an off-the-record one writes nothing.
         profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setHttpCacheType(cachingStopped() ? QWebEngineProfile::NoCache : QWebEngineProfile::MemoryHttpCache);
         QWebEngineSettings* settings = profile->settings();
         // The phone's web view: overlay scrolling, and no error page of the engine's own.
         settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -45,11 +52,13 @@ QWebEngineProfile* WebProfile::shared()
 
 void WebProfile::clearCookiesAndCache()
 {
+    cachingStopped() = true;
     QWebEngineProfile* profile = sharedProfile();
     if (!profile)
         return;
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
 }
 
 void WebProfile::warmUp()
