@@ -336,14 +336,8 @@ private slots:
     {
         const QString file = m_sandbox->home() + "/photo.png";
         QVERIFY(m_photo.save(file));
-        signInDemoUser();
-        openPage();
-        auto sheet = tapAvatar();
-        QVERIFY(sheet);
-        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
-        Clock::advance(1);
-        QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openFileDialog()));
+        QFileDialog* dialog = openLibraryFromThePage();
+        QVERIFY(dialog);
         dialog->selectFile(file);
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
 
@@ -383,14 +377,8 @@ private slots:
         const EnvironmentOverride config("XDG_CONFIG_HOME", QFile::encodeName(userHome.path() + "/.config"));
         if (hasPictures)
             QVERIFY(QDir(userHome.path()).mkdir("Pictures"));
-        signInDemoUser();
-        openPage();
-        auto sheet = tapAvatar();
-        QVERIFY(sheet);
-        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
-        Clock::advance(1);
-        QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openFileDialog()));
+        QFileDialog* dialog = openLibraryFromThePage();
+        QVERIFY(dialog);
         QCOMPARE(dialog->parentWidget(), m_window->hostWidget());
         QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(),
                  QFileInfo(userHome.path() + (hasPictures ? "/Pictures" : "")).canonicalFilePath());
@@ -522,6 +510,20 @@ private:
         QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, local, local,
                                   widget->mapToGlobal(local), value, QPointF());
         QCoreApplication::sendEvent(widget, &event);
+    }
+
+    // Signed in, on the personal page: the avatar, then "从相册选择"; the dialog that opens.
+    QFileDialog* openLibraryFromThePage()
+    {
+        signInDemoUser();
+        openPage();
+        auto sheet = tapAvatar();
+        if (!sheet || !tapSheetButton(*sheet, "从相册选择"))
+            return nullptr;
+        Clock::advance(1);
+        QFileDialog* dialog = nullptr;
+        QTest::qWaitFor([&dialog] { return (dialog = openFileDialog()) != nullptr; });
+        return dialog;
     }
 
     static QFileDialog* openFileDialog()
