@@ -83,6 +83,30 @@ private:
     bool m_active = false;
 };
 
+// Sets an environment variable for the life of the object.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
 } // namespace
 
 class tst_Avatar : public QObject {
@@ -312,14 +336,8 @@ private slots:
     {
         const QString file = m_sandbox->home() + "/photo.png";
         QVERIFY(m_photo.save(file));
-        signInDemoUser();
-        openPage();
-        auto sheet = tapAvatar();
-        QVERIFY(sheet);
-        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
-        Clock::advance(1);
-        QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openFileDialog()));
+        QFileDialog* dialog = openLibraryFromThePage();
+        QVERIFY(dialog);
         dialog->selectFile(file);
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
 
@@ -340,6 +358,42 @@ private slots:
         QVERIFY(sent.loadFromData(expected, "PNG"));
         QCOMPARE(sent.size(), QSize(600, 600));
         waitForReplies();
+    }
+
+    // The library's dialog is a child of the app's window, which stays on screen behind it, and
+    // opens in the user's pictures folder, or at home when there is none.
+    void libraryDialogOverTheWindow_data()
+    {
+        QTest::addColumn<bool>("hasPictures");
+        QTest::newRow("pictures folder") << true;
+        QTest::newRow("no pictures folder") << false;
+    }
+
+    void libraryDialogOverTheWindow()
+    {
+        QFETCH(bool, hasPictures);
+        QTemporaryDir userHome;
+        const EnvironmentOverride home("HOME", QFile::encodeName(userHome.path()));
+        const EnvironmentOverride config("XDG_CONFIG_HOME", QFile::encodeName(userHome.path() + "/.config"));
+        if (hasPictures)
+            QVERIFY(QDir(userHome.path()).mkdir("Pictures"));
+        QFileDialog* dialog = openLibraryFromThePage();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), m_window->hostWidget());
+        QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(),
+                 QFileInfo(userHome.path() + (hasPictures ? "/Pictures" : "")).canonicalFilePath());
+        // The personal page is still drawn, seen through the picker.
+        const QImage shown = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); y += 3)
+            for (int x = 0; x < shown.width(); x += 3)
+                drawn += shown.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(drawn > 1000, qPrintable(QString::number(drawn)));
+
+        dialog->reject();
+        Clock::advance(1);
+        QTRY_VERIFY(!m_shell->presentedViewController());
+        QVERIFY(!SelectImage_forHead::shared());
     }
 
     // Only a reply whose status is 1 (a number or a text) touches the session and the page;
@@ -456,6 +510,20 @@ private:
         QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, local, local,
                                   widget->mapToGlobal(local), value, QPointF());
         QCoreApplication::sendEvent(widget, &event);
+    }
+
+    // Signed in, on the personal page: the avatar, then "从相册选择"; the dialog that opens.
+    QFileDialog* openLibraryFromThePage()
+    {
+        signInDemoUser();
+        openPage();
+        auto sheet = tapAvatar();
+        if (!sheet || !tapSheetButton(*sheet, "从相册选择"))
+            return nullptr;
+        Clock::advance(1);
+        QFileDialog* dialog = nullptr;
+        QTest::qWaitFor([&dialog] { return (dialog = openFileDialog()) != nullptr; });
+        return dialog;
     }
 
     static QFileDialog* openFileDialog()

@@ -23,6 +23,29 @@ using platform::RunLoopMode;
 using platform::Timer;
 using platform::UserDefaults;
 
+namespace {
+
+// A binary property list of the given objects (each its marker and contents) with one-byte
+// offsets and references; object 0 is the top.
+QByteArray binaryPropertyList(const QByteArrayList& objects)
+{
+    QByteArray data("bplist00", 8);
+    QByteArray offsets;
+    for (const QByteArray& object : objects) {
+        offsets.append(char(data.size()));
+        data.append(object);
+    }
+    const char tableOffset = char(data.size());
+    data.append(offsets);
+    data.append(QByteArray(6, '\0')).append("\x01\x01", 2);   // offset size, reference size
+    data.append(QByteArray(7, '\0')).append(char(objects.size()));
+    data.append(QByteArray(8, '\0'));                             // the top object is object 0
+    data.append(QByteArray(7, '\0')).append(tableOffset);
+    return data;
+}
+
+} // namespace
+
 class tst_Foundation : public QObject {
     Q_OBJECT
 public:
@@ -259,6 +282,39 @@ private slots:
         const QVariant text = platform::Bundle::parsePropertyList(binary);
         QCOMPARE(text.typeId(), QMetaType::QString);
         QCOMPARE(text.toString(), QString::fromUtf8("a\0b", 3));
+    }
+
+    // The plist library aborts on a dictionary key holding a NUL character, wherever the
+    // dictionary lies and however the key is encoded: such a list is refused as a whole.
+    void propertyListKeyWithANulCharacter_data()
+    {
+        QTest::addColumn<QByteArrayList>("objects");
+        QTest::addColumn<QVariant>("expected"); // invalid: refused
+        const QByteArray one("\x10\x01", 2);
+        QTest::newRow("UTF-16 key") << QByteArrayList{"\xd1\x01\x02", QByteArray("\x63\0a\0\0\0b", 7), one}
+                                    << QVariant();
+        QTest::newRow("ASCII key") << QByteArrayList{"\xd1\x01\x02", QByteArray("\x53" "a\0b", 4), one}
+                                   << QVariant();
+        QTest::newRow("nested dictionary")
+            << QByteArrayList{"\xa1\x01", "\xd1\x02\x03", QByteArray("\x63\0a\0\0\0b", 7), one} << QVariant();
+        QTest::newRow("plain key") << QByteArrayList{"\xd1\x01\x02", QByteArray("\x62\0a\0b", 5), one}
+                                   << QVariant(QVariantMap{{"ab", 1}});
+    }
+
+    void propertyListKeyWithANulCharacter()
+    {
+        QFETCH(QByteArrayList, objects);
+        QFETCH(QVariant, expected);
+        const QByteArray binary = binaryPropertyList(objects);
+        if (!expected.isValid()) {
+            const QRegularExpression refusal("property list refused");
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+            QVERIFY(!platform::Bundle::parsePropertyList(binary).isValid());
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+            QVERIFY(!platform::Bundle::parsePropertyListInOrder(binary).isValid());
+            return;
+        }
+        QCOMPARE(platform::Bundle::parsePropertyList(binary).toMap(), expected.toMap());
     }
 
     void configFromOptions()

@@ -125,38 +125,51 @@ private slots:
     // What reaches "user/v1/updateHouse" after the user turns, confirms or cancels and types.
     void submit_data()
     {
-        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QVariantMap>("record");
         QTest::addColumn<QList<int>>("turns"); // pairs: column, row
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("overlay");
         QTest::addColumn<QVariantMap>("sent");
-        QTest::newRow("nothing chosen") << false << QList<int>{} << false << "90" << MyHouseViewController::kMissingCountText
+        const QVariantMap recorded{{"userBedroomQty", "3"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}};
+        // 9 bedrooms: more than the list's rows.
+        QVariantMap many = recorded;
+        many.insert("userBedroomQty", "9");
+        QTest::newRow("nothing chosen") << QVariantMap() << QList<int>{} << false << "90" << MyHouseViewController::kMissingCountText
                                         << QVariantMap{};
-        QTest::newRow("area emptied") << true << QList<int>{} << false << "" << MyHouseViewController::kMissingAreaText
+        QTest::newRow("area emptied") << recorded << QList<int>{} << false << "" << MyHouseViewController::kMissingAreaText
                                       << QVariantMap{};
         QTest::newRow("confirm untouched wheels")
-            << false << QList<int>{} << true << "088" << QString()
+            << QVariantMap() << QList<int>{} << true << "088" << QString()
             << QVariantMap{{"bedroom", "1"}, {"lroom", "1"}, {"broom", "1"}, {"area", "088"}};
         QTest::newRow("turned and confirmed")
-            << false << QList<int>{0, 2, 1, 1} << true << "120" << QString()
+            << QVariantMap() << QList<int>{0, 2, 1, 1} << true << "120" << QString()
             << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"}, {"bedroomQty", "3"}, {"livingroomQty", "2"}, {"area", "120"}};
         // Cancel puts the turned wheel back where it was: the rows' counts are sent and saved.
         QTest::newRow("turned then cancelled")
-            << true << QList<int>{2, 2} << false << "75" << QString()
+            << recorded << QList<int>{2, 2} << false << "75" << QString()
             << QVariantMap{{"bedroom", "3"}, {"lroom", "2"}, {"broom", "1"}, {"area", "75"}};
+        // A count beyond the list stays as recorded until its own wheel is turned.
+        QTest::newRow("beyond the list, area only")
+            << many << QList<int>{} << false << "80" << QString()
+            << QVariantMap{{"bedroom", "9"}, {"lroom", "2"}, {"broom", "1"}, {"area", "80"}};
+        QTest::newRow("beyond the list, another wheel confirmed")
+            << many << QList<int>{2, 1} << true << "80" << QString()
+            << QVariantMap{{"bedroom", "9"}, {"lroom", "2"}, {"broom", "2"}, {"bathroomQty", "2"}, {"area", "80"}};
+        QTest::newRow("beyond the list, its wheel turned")
+            << many << QList<int>{0, 3} << true << "80" << QString()
+            << QVariantMap{{"bedroom", "4"}, {"lroom", "2"}, {"broom", "1"}, {"bedroomQty", "4"}, {"area", "80"}};
     }
 
     void submit()
     {
-        QFETCH(bool, recorded);
+        QFETCH(QVariantMap, record);
         QFETCH(QList<int>, turns);
         QFETCH(bool, confirm);
         QFETCH(QString, typed);
         QFETCH(QString, overlay);
         QFETCH(QVariantMap, sent);
-        showHouse(recorded ? QVariantMap{{"userBedroomQty", "3"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}}
-                           : QVariantMap{});
+        showHouse(record);
         const auto& cells = m_house->cellArr();
         if (!turns.isEmpty() || confirm) {
             QVERIFY(TouchDriver::tap(*cells[0]));

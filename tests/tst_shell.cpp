@@ -157,15 +157,22 @@ private slots:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QByteArray>("reply");  // when set, the whole reply instead of data and status
         const QStringList optional{"忽略此版本", "去更新"};
-        QTest::newRow("no data") << QVariantMap() << QVariant(1) << 998L << optional
+        // A reply that names no version offers no update.
+        QTest::newRow("no data") << QVariantMap() << QVariant(1) << 0L << QStringList()
                                  << QByteArray(R"({"status":1,"msg":"成功"})");
-        QTest::newRow("data a text") << QVariantMap() << QVariant(1) << 998L << optional
+        QTest::newRow("data a text") << QVariantMap() << QVariant(1) << 0L << QStringList()
                                      << QByteArray(R"({"status":1,"msg":"成功","data":"1.0.0"})");
-        QTest::newRow("data a list") << QVariantMap() << QVariant(1) << 998L << optional
+        QTest::newRow("data a list") << QVariantMap() << QVariant(1) << 0L << QStringList()
                                      << QByteArray(R"({"status":"1","data":[{"appVersion":"1.0.0","appInfo":"x"}]})");
+        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << QVariant(1) << 0L << QStringList() << QByteArray();
+        QTest::newRow("empty version") << QVariantMap{{"appVersion", ""}, {"appInfo", "x"}} << QVariant(1) << 0L
+                                       << QStringList() << QByteArray();
+        QTest::newRow("version a number") << QVariantMap{{"appVersion", 2}, {"appInfo", "x"}} << QVariant(1) << 0L
+                                          << QStringList() << QByteArray();
+        QTest::newRow("null version") << QVariantMap() << QVariant(1) << 0L << QStringList()
+                                      << QByteArray(R"({"status":1,"data":{"appVersion":null,"appInfo":"x"}})");
         QTest::newRow("same version") << QVariantMap{{"appVersion", "1.0.0"}} << QVariant(1) << 0L << QStringList() << QByteArray();
         QTest::newRow("newer version") << QVariantMap{{"appVersion", "1.0.1"}, {"appInfo", "修复问题"}} << QVariant(1) << 998L << optional << QByteArray();
-        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << QVariant(1) << 998L << optional << QByteArray();
         QTest::newRow("status as text") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant("1") << 998L << optional << QByteArray();
         QTest::newRow("status 0") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant(0) << 0L << QStringList() << QByteArray();
         QTest::newRow("forced") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", 1}} << QVariant(1) << 999L

@@ -143,8 +143,8 @@ private slots:
         QVERIFY(m_shell->presentedViewController());
     }
 
-    // The number goes as typed, the password as its MD5; a refusal shows the reply's "msg"
-    // and leaves everything as it was.
+    // The number goes as typed, the password as its MD5; a refusal shows the reply's "msg" (or
+    // a general notice when it has none) and leaves everything as it was.
     void refusedReplies_data()
     {
         QTest::addColumn<QByteArray>("body"); // empty: the back end's own answer
@@ -152,8 +152,10 @@ private slots:
         QTest::newRow("wrong password") << QByteArray() << "账号或密码错误";
         QTest::newRow("status text 0") << QByteArray(R"({"status":"0","msg":"账号已冻结"})") << "账号已冻结";
         QTest::newRow("no status") << QByteArray(R"({"msg":"系统维护中","data":{"userID":"9"}})") << "系统维护中";
-        QTest::newRow("no msg") << QByteArray(R"({"status":0})") << "";
-        QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << "";
+        // Without a "msg" the user is still told that it failed.
+        QTest::newRow("no msg") << QByteArray(R"({"status":0})") << "操作失败，请稍后再试";
+        QTest::newRow("empty msg") << QByteArray(R"({"status":"0","msg":""})") << "操作失败，请稍后再试";
+        QTest::newRow("not JSON") << QByteArray("<html>502 Bad Gateway</html>") << "操作失败，请稍后再试";
     }
 
     void refusedReplies()

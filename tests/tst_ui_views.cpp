@@ -20,7 +20,10 @@
 #include "platform/ui/ViewFrameAccessors.h"
 #include "platform/ui/Window.h"
 
+#include <QDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace ui {
 // Readable failures.
@@ -906,6 +909,52 @@ private slots:
             for (int x = 20; x < 220; ++x)
                 inked += qGray(image.pixel(x, y)) < 100;
         QVERIFY(inked > 50);
+    }
+
+    // A round clip is cut with antialiasing: on the circle's edge, pixels blend the inside and
+    // the outside, whether the inside is the view's own background or a subview's picture (as
+    // the avatar's image in its button).
+    void roundClipHasASmoothEdge_data()
+    {
+        QTest::addColumn<bool>("subviewDraws");
+        QTest::newRow("own background") << false;
+        QTest::newRow("picture in a subview") << true;
+    }
+
+    void roundClipHasASmoothEdge()
+    {
+        QFETCH(bool, subviewDraws);
+        std::shared_ptr<View> round;
+        if (subviewDraws) {
+            auto button = Button::create();
+            button->setImage(solidImage(Qt::black, 60, 60));
+            round = button;
+        } else {
+            round = View::create();
+            round->setBackgroundColor(Color::black());
+        }
+        round->setFrame(Rect(100, 100, 60, 60));
+        round->layer().setCornerRadius(30);
+        round->setClipsToBounds(true);
+        m_window->setBackgroundColor(Color::white());
+        m_window->addSubview(round);
+
+        const QImage image = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        int blended = 0, wrong = 0;
+        for (int y = 95; y < 165; ++y) {
+            for (int x = 95; x < 165; ++x) {
+                const double d = std::hypot(x + 0.5 - 130, y + 0.5 - 130);
+                const int gray = qGray(image.pixel(x, y));
+                if (d < 28.5)
+                    wrong += gray > 10;
+                else if (d > 31.5)
+                    wrong += gray < 245;
+                else if (d > 29.5 && d < 30.5)
+                    blended += gray > 20 && gray < 235;
+            }
+        }
+        QCOMPARE(wrong, 0);
+        QVERIFY2(blended > 60, qPrintable(QString::number(blended)));
     }
 
     // A view is drawn over its frame in window coordinates with each edge rounded once, however

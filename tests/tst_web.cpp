@@ -18,6 +18,7 @@
 
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
@@ -88,6 +89,40 @@ QUrl refusedUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1/pages/article/1.html").arg(port));
 }
 
+// Serves "/page" (never cached) and "/res" (cacheable for an hour), counting requests for "/res".
+class CacheableServer : public QTcpServer {
+public:
+    int resourceHits = 0;
+
+    CacheableServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(*socket); });
+        });
+    }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path)); }
+
+private:
+    void answer(QTcpSocket& socket)
+    {
+        QByteArray& head = m_heads[&socket];
+        head += socket.readAll();
+        if (!head.contains("\r\n\r\n"))
+            return;
+        const bool resource = head.startsWith("GET /res ");
+        m_heads.remove(&socket);
+        resourceHits += resource;
+        const QByteArray body = resource ? "x" : "<html><head><title>p</title></head></html>";
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nCache-Control: "
+                     + QByteArray(resource ? "max-age=3600" : "no-store") + "\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.disconnectFromHost();
+    }
+    QHash<QTcpSocket*, QByteArray> m_heads;
+};
+
 } // namespace
 
 class tst_Web : public QObject {
@@ -115,6 +150,7 @@ private slots:
     void releasedInsideDelegateCall();
     void profileStaysInMemory();
     void profileGoesAfterEveryPageOnIt();
+    void clearedCacheCachesNothingMore();
 
     void progressTrackerForwardsAndReports_data();
     void progressTrackerForwardsAndReports();
@@ -564,6 +600,32 @@ void tst_Web::profileGoesAfterEveryPageOnIt()
     m_webView->setDelegate(m_recorder);
     loadAndWait(pageUrl(PageGenerator::Kind::Article, 2));
     QCOMPARE(m_webView->engineView()->page()->profile(), web::WebProfile::shared());
+}
+
+void tst_Web::clearedCacheCachesNothingMore()
+{
+    CacheableServer server;
+    loadAndWait(server.url("/page"));
+    // One fetch of the page's resource, answered from the network or the cache.
+    const auto fetchResource = [this] {
+        m_webView->evaluateJavaScript(QStringLiteral("window.got = 0; fetch('/res').then(r => r.text()).then(() => window.got = 1)"), {});
+        // Answers may come after the wait; they write to a flag that outlives it.
+        const auto got = std::make_shared<bool>(false);
+        return QTest::qWaitFor([&] {
+            m_webView->evaluateJavaScript(QStringLiteral("window.got"), [got](const QVariant& v) { *got = v.toInt() == 1; });
+            return *got;
+        }, kLoadTimeout);
+    };
+    QVERIFY(fetchResource());
+    QVERIFY(fetchResource());
+    QCOMPARE(server.resourceHits, 1);
+
+    web::WebProfile::clearCookiesAndCache();
+    // The user comes back to the page after clearing.
+    loadAndWait(server.url("/page"));
+    QVERIFY(fetchResource());
+    QVERIFY(fetchResource());
+    QCOMPARE(server.resourceHits, 3);
 }
 
 void tst_Web::progressTrackerForwardsAndReports_data()

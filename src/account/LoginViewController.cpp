@@ -1,5 +1,6 @@
 #include "account/LoginViewController.h"
 
+#include "account/AccountReply.h"
 #include "account/CommenView.h"
 #include "account/LgoinModel.h"
 #include "account/Login_RegView.h"
@@ -126,8 +127,8 @@ void LoginViewController::loginReplied(const QVariant& reply)
 {
     // A body that is no JSON object has no "status" and fails like a refusal.
     const QVariantMap envelope = platform::json::objectValue(reply);
-    if (platform::json::integerValue(envelope.value(QStringLiteral("status"))) != 1) {
-        const QString msg = platform::json::textValue(envelope.value(QStringLiteral("msg")));
+    if (!AccountReply::accepted(reply)) {
+        const QString msg = AccountReply::refusalText(reply);
         showMessage(msg);
         qCInfo(lcAccount).noquote() << QStringLiteral("msg:%1").arg(msg);
         return;

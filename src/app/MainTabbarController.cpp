@@ -74,7 +74,10 @@ void MainTabbarController::uploadApp()
         if (platform::json::integerValue(envelope.value(QStringLiteral("status"))) != 1)
             return;
         const QVariantMap data = platform::json::objectValue(envelope.value(QStringLiteral("data")));
-        if (platform::json::textValue(data.value(QStringLiteral("appVersion"))) == kCurrentVersion)
+        // A reply that names no version (absent, empty or not a text) offers nothing to update to.
+        const QVariant version = data.value(QStringLiteral("appVersion"));
+        if (version.typeId() != QMetaType::QString || version.toString().trimmed().isEmpty()
+            || version.toString() == kCurrentVersion)
             return;
         const bool force = platform::json::integerValue(data.value(QStringLiteral("forceUpdate"))) == 1;
         const QString appInfo = platform::json::textValue(data.value(QStringLiteral("appInfo")));

@@ -196,8 +196,10 @@ void MyHouseViewController::startWheelsAtRecordedCounts()
         if (!ok || row < 0 || rows == 0)
             continue;
         if (row >= rows) {
+            m_countsBeyondList[k] = counts[int(k)];
             qCWarning(lcPersonal).noquote() << QStringLiteral("recorded count %1 of column %2 is beyond the list's %3 rows; "
-                                                              "the wheel starts at its last row")
+                                                              "the wheel starts at its last row and the count is kept "
+                                                              "until the wheel is turned")
                                                    .arg(counts[int(k)])
                                                    .arg(k)
                                                    .arg(rows);
@@ -358,12 +360,15 @@ void MyHouseViewController::hiddenPicker(ui::View* sender)
             const long row = m_picker->selectedRowInComponent(k);
             if (row < 0)
                 continue;
+            const QString count = countToSend(k, row);
             if (size_t(k) < m_cellArr.size()) {
                 auto title = m_cellArr[size_t(k)]->titleLabel();
-                title->setText(titleForRow(*m_picker, row, k));
+                // A kept count beyond the list keeps the title that shows it.
+                if (count == QString::number(row + 1))
+                    title->setText(titleForRow(*m_picker, row, k));
                 title->setTextColor(colorWithHexString(QStringLiteral("333333")));
             }
-            m_dic.insert(confirmedKey(k), QString::number(row + 1));
+            m_dic.insert(confirmedKey(k), count);
         }
     } else {
         restoreWheelsAsOpened();
@@ -404,13 +409,23 @@ void MyHouseViewController::restoreWheelsAsOpened()
     }
 }
 
+// A wheel that starts at its last row because the recorded count lies beyond the list stands
+// for that count until the user turns it: an untouched wheel must not lower the record.
+QString MyHouseViewController::countToSend(long column, long row) const
+{
+    const auto kept = m_countsBeyondList.find(column);
+    if (kept != m_countsBeyondList.end() && !m_dic.contains(turnedKey(column)))
+        return kept->second;
+    return QString::number(row + 1);
+}
+
 void MyHouseViewController::submitInfo()
 {
     if (m_picker) {
         for (long k = 0; k < m_housePickerArr.size(); ++k) {
             const long row = m_picker->selectedRowInComponent(k);
             if (row >= 0)
-                m_dic.insert(confirmedKey(k), QString::number(row + 1));
+                m_dic.insert(confirmedKey(k), countToSend(k, row));
         }
     }
     const auto titleOf = [this](size_t index) {

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,7 @@ private:
     void placePanel(bool shown);
     void startWheelsAtRecordedCounts();
     void restoreWheelsAsOpened();
+    QString countToSend(long column, long row) const;
 
     QVariantList m_housePickerArr;
     std::vector<std::shared_ptr<MyHouseTableViewCell>> m_cellArr;
@@ -85,4 +87,6 @@ private:
     // opened, so that closing it without "确定" puts both back.
     std::optional<std::vector<long>> m_rowsAtOpen;
     QVariantMap m_turnedAtOpen;
+    // Recorded counts that no row of their wheel shows, by column.
+    std::map<long, QString> m_countsBeyondList;
 };

@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/BinaryPlistKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OrderedDictionary.h"
 
@@ -123,6 +124,10 @@ namespace {
 
 QVariant parse(const QByteArray& data, bool inOrder)
 {
+    if (BinaryPlistKeys::anyHoldsNul(data)) {
+        qCWarning(lcPlatform) << "property list refused: a dictionary key holds a NUL character";
+        return {};
+    }
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root)

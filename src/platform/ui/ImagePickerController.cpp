@@ -5,10 +5,14 @@
 #include "platform/ui/CameraCaptureView.h"
 #include "platform/ui/ImageEditorView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -18,7 +22,23 @@ ImagePickerController::SourceRunner& sourceRunner()
     static ImagePickerController::SourceRunner runner;
     return runner;
 }
+
+// Where the library dialog opens: the user's pictures folder, or home when there is none.
+QString libraryFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
 } // namespace
+
+ImagePickerController::ImagePickerController() { setSourceType(SourceType::PhotoLibrary); }
+
+void ImagePickerController::setSourceType(SourceType type)
+{
+    m_sourceType = type;
+    setModalPresentationStyle(type == SourceType::Camera ? ModalPresentationStyle::FullScreen
+                                                         : ModalPresentationStyle::OverFullScreen);
+}
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType type)
 {
@@ -30,7 +50,8 @@ void ImagePickerController::setSourceRunner(SourceRunner runner) { sourceRunner(
 void ImagePickerController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(Color::white());
+    // See-through over the app while the library's dialog is open; the editor covers it.
+    view()->setBackgroundColor(m_sourceType == SourceType::Camera ? Color::white() : Color::clear());
 }
 
 void ImagePickerController::viewDidAppear(bool animated)
@@ -78,7 +99,9 @@ void ImagePickerController::openCamera()
 
 void ImagePickerController::openFileDialog()
 {
-    auto* dialog = new QFileDialog(nullptr, QStringLiteral("从相册选择"));
+    // A child of the app's window: it stays over the window, which keeps drawing behind it.
+    Window* window = view()->window();
+    auto* dialog = new QFileDialog(window ? window->hostWidget() : nullptr, QStringLiteral("从相册选择"), libraryFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));

@@ -11,12 +11,12 @@ namespace ui {
 class CameraCaptureView;
 class ImageEditorView;
 
-// The system's picture chooser, presented as a screen. The photo library is a file dialog
-// opened once the picker has appeared; the camera is the device's camera screen. A picture
-// that the source gives goes to the editor when editing is allowed: "选取" hands over the
-// original with the square the user framed, "取消" goes back to the source. What the library
-// source runs can be replaced (tests give the picture through didPickImage, or answer at once
-// through finishPicking or cancel).
+// The system's picture chooser, presented as a screen. The photo library is a file dialog over
+// the app's window, in the user's pictures folder, opened once the picker has appeared; the
+// camera is the device's camera screen. A picture that the source gives goes to the editor
+// when editing is allowed: "选取" hands over the original with the square the user framed,
+// "取消" goes back to the source. What the library source runs can be replaced (tests give the
+// picture through didPickImage, or answer at once through finishPicking or cancel).
 class ImagePickerController : public ViewController {
 public:
     enum class SourceType { PhotoLibrary, Camera };
@@ -25,8 +25,12 @@ public:
     // The library always; the camera when the device has one.
     static bool isSourceTypeAvailable(SourceType type);
 
+    ImagePickerController();
+
     SourceType sourceType() const { return m_sourceType; }
-    void setSourceType(SourceType type) { m_sourceType = type; }
+    // The library's dialog opens over the app, which stays on screen behind it; the camera is
+    // a full screen of its own.
+    void setSourceType(SourceType type);
     bool allowsEditing() const { return m_allowsEditing; }
     void setAllowsEditing(bool allows) { m_allowsEditing = allows; }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return m_delegate.lock(); }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -92,6 +93,7 @@ void ViewWidget::childrenChanged()
     placeChildren();
     if (old != m_extent)
         geometryChanged();
+    updateMask();
 }
 
 void ViewWidget::visibilityChanged()
@@ -130,8 +132,11 @@ void ViewWidget::place()
     const Rect inParent = m_extent.offsetBy(parent->m_fraction.x + f.x() - b.x() - parent->m_extent.x(),
                                             parent->m_fraction.y + f.y() - b.y() - parent->m_extent.y());
     const QRect geometry = roundedEdges(inParent);
-    if (geometry != this->geometry())
+    if (geometry != this->geometry()) {
         setGeometry(geometry);
+        // Whether the superview's rounded corners must cut this widget may have changed.
+        parent->updateMask();
+    }
     const Point fraction{inParent.x() - geometry.x(), inParent.y() - geometry.y()};
     if (fraction != m_fraction) {
         // The drawing moves within the widget, and the subviews' exact places move with it.
@@ -164,15 +169,64 @@ void ViewWidget::placeNative()
 void ViewWidget::updateMask()
 {
     const Layer& layer = m_view.layer();
-    if (layer.masksToBounds() && layer.cornerRadius() > 0) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), layer.cornerRadius(), layer.cornerRadius());
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-        m_masked = true;
-    } else if (m_masked) {
-        clearMask();
-        m_masked = false;
+    if (!layer.masksToBounds() && !m_masked)
+        return;
+    const Rect bounds = m_view.presentationBounds();
+    const double radius = std::min({layer.cornerRadius(), bounds.width() / 2, bounds.height() / 2});
+    const QPointF shift(m_fraction.x - m_extent.x(), m_fraction.y - m_extent.y());
+    const QRectF shape = bounds.toQRectF().translated(shift);
+    // The view's own drawing is clipped by its painter (paintEvent), and a subview's widget by
+    // this widget's rectangle; only a subview that reaches into a rounded corner needs cutting.
+    if (!layer.masksToBounds() || radius <= 0 || !subviewsReachCorners(shape, radius)) {
+        if (m_masked) {
+            setGraphicsEffect(nullptr);
+            m_masked = false;
+        }
+        return;
     }
+    if (m_masked && shape == m_maskShape && radius == m_maskRadius && size() == m_maskSize)
+        return;
+    // Cut by the same antialiased shape as the view's own drawing: a widget mask has one bit
+    // per pixel and would leave the edge jagged.
+    QImage mask(size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(shape, radius, radius);
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect;
+        effect->setOpacity(1.0);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacityMask(QBrush(mask));
+    m_masked = true;
+    m_maskShape = shape;
+    m_maskRadius = radius;
+    m_maskSize = size();
+}
+
+bool ViewWidget::subviewsReachCorners(const QRectF& shape, double radius) const
+{
+    const QSizeF side(radius, radius);
+    const QRectF corners[] = {QRectF(shape.topLeft(), side), QRectF(shape.topRight() - QPointF(radius, 0), side),
+                              QRectF(shape.bottomLeft() - QPointF(0, radius), side),
+                              QRectF(shape.bottomRight() - QPointF(radius, radius), side)};
+    for (const auto& child : m_view.subviews()) {
+        const QWidget* widget = child->widget();
+        if (!widget || widget->isHidden())
+            continue;
+        const QRectF area(widget->geometry());
+        for (const QRectF& corner : corners) {
+            if (area.intersects(corner))
+                return true;
+        }
+    }
+    return false;
 }
 
 double ViewWidget::effectiveAlpha() const

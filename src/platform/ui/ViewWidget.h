@@ -44,13 +44,18 @@ private:
     void placeChildren();
     void placeNative();
     void updateMask();
+    bool subviewsReachCorners(const QRectF& shape, double radius) const;
 
     View& m_view;
     Rect m_extent;
     // Where the extent's origin lies in window coordinates less the whole pixel this widget
     // starts at: the fraction of a pixel its drawing is shifted by.
     Point m_fraction;
+    // A rounded clip: the shape its antialiased mask was made for.
     bool m_masked = false;
+    QRectF m_maskShape;
+    double m_maskRadius = 0;
+    QSize m_maskSize;
 };
 
 } // namespace ui

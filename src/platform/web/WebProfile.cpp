@@ -34,6 +34,13 @@ std::vector<QPointer<WebPage>>& pagesOnProfile()
     return pages;
 }
 
+// Set once the caches were cleared: from then on pages are not cached for the rest of the run.
+bool& cachingStopped()
+{
+    static bool stopped = false;
+    return stopped;
+}
+
 } // namespace
 
 QWebEngineProfile* WebProfile::shared()
@@ -43,7 +50,7 @@ QWebEngineProfile* WebProfile::shared()
         // A named profile would write its preferences under the desktop's data folder before
         // any path could be moved into the app home; an off-the-record one writes nothing.
         profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setHttpCacheType(cachingStopped() ? QWebEngineProfile::NoCache : QWebEngineProfile::MemoryHttpCache);
         QWebEngineSettings* settings = profile->settings();
         // The phone's web view: overlay scrolling, and no error page of the engine's own.
         settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -54,11 +61,13 @@ QWebEngineProfile* WebProfile::shared()
 
 void WebProfile::clearCookiesAndCache()
 {
+    cachingStopped() = true;
     QWebEngineProfile* profile = sharedProfile();
     if (!profile)
         return;
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
 }
 
 void WebProfile::warmUp()

@@ -15,8 +15,8 @@ class WebProfile {
 public:
     // Made on first use, with the application object as its parent (needs one).
     static QWebEngineProfile* shared();
-    // Deletes every cookie of the profile and empties its HTTP cache; nothing to do when no
-    // web view has made the profile yet.
+    // Deletes every cookie of the profile and empties its HTTP cache, which then caches nothing
+    // more for the rest of the run (a profile made later starts without one).
     static void clearCookiesAndCache();
     // Starts the engine ahead of the first web view: the profile and a first page, which loads
     // a blank document and is then let go, so that the first page the user opens does not pay
