@@ -1,3 +1,4 @@
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -6,6 +7,7 @@
 #include "model/UserInfoManager.h"
 #include "personal/PersonalViewController.h"
 #include "personal/SelectImage_forHead.h"
+#include "personal/SettingViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
@@ -14,7 +16,7 @@
 #include "platform/services/CameraFeed.h"
 #include "platform/services/Geocoder.h"
 #include "platform/services/LocationManager.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CameraCaptureView.h"
 #include "platform/ui/ImageCropView.h"
@@ -29,9 +31,11 @@
 
 #include <QApplication>
 #include <QCameraDevice>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMediaDevices>
 #include <QNativeGestureEvent>
+#include <QProcess>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -226,8 +230,8 @@ private slots:
     {
         QTest::addColumn<bool>("camera");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("no camera") << false << QStringList{"取消", "从相册选择"};
-        QTest::newRow("a camera") << true << QStringList{"取消", "拍照", "从相册选择"};
+        QTest::newRow("no camera") << false << QStringList{"从相册选择", "取消"};
+        QTest::newRow("a camera") << true << QStringList{"拍照", "从相册选择", "取消"};
     }
 
     void sheetOffersTheCameraWhereOneExists()
@@ -244,11 +248,15 @@ private slots:
         auto sheet = tapAvatar();
         QVERIFY(sheet);
         QStringList shown;
-        for (const auto& action : sheet->actions())
-            shown << action->title();
+        for (int i = 0; i < sheet->numberOfButtons(); ++i)
+            shown << sheet->buttonTitleAtIndex(i);
         QCOMPARE(shown, titles);
-        if (!camera)
+        if (!camera) {
+            QVERIFY(tapSheetButton(*sheet, "取消"));
+            Clock::advance(1);
+            QVERIFY(!SelectImage_forHead::shared());
             return;
+        }
 
         QVERIFY(tapSheetButton(*sheet, "拍照"));
         Clock::advance(1);
@@ -334,20 +342,13 @@ private slots:
     // the square that the user framed is what is posted.
     void uploadsTheFramedSquare()
     {
-        const QString file = m_sandbox->home() + "/photo.png";
-        QVERIFY(m_photo.save(file));
-        QFileDialog* dialog = openLibraryFromThePage();
-        QVERIFY(dialog);
-        dialog->selectFile(file);
-        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-
-        auto picker = std::dynamic_pointer_cast<ImagePickerController>(m_shell->presentedViewController());
-        QVERIFY(picker);
-        QTRY_VERIFY(picker->editorView());
-        TouchDriver::drag(*m_window, {187, 300}, {227, 300});
-        QVERIFY(TouchDriver::tap(*picker->editorView()->chooseButton()));
+        signInDemoUser();
+        openPage();
+        auto sheet = tapAvatar();
+        QVERIFY(sheet);
+        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
         Clock::advance(1);
-        QVERIFY(!SelectImage_forHead::shared());
+        QVERIFY(chooseFileAndFrame(40));
 
         QTRY_COMPARE((*m_backend)->requestsTo(kAvatarPath + m_token).size(), 1);
         const QByteArray body = (*m_backend)->requestsTo(kAvatarPath + m_token).first().body;
@@ -394,6 +395,98 @@ private slots:
         Clock::advance(1);
         QTRY_VERIFY(!m_shell->presentedViewController());
         QVERIFY(!SelectImage_forHead::shared());
+    }
+
+    // However the user signed in, also on a fresh tab shell presented over the first one, the
+    // avatar's sheet shows in the window, and the picture chosen there is uploaded.
+    void avatarAfterEachSignIn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("from a feed heart") << "favourite";
+        QTest::newRow("registration") << "registration";
+        QTest::newRow("password reset") << "reset";
+    }
+
+    void avatarAfterEachSignIn()
+    {
+        QFETCH(QString, way);
+        m_shell = halverntest::showShell(m_window);
+        auto fresh = halverntest::signInToFreshShell(way, *m_shell, m_backend->server());
+        QVERIFY(fresh);
+        m_token = UserInfoManager::sharedManager().userToken();
+        QVERIFY(!m_token.isEmpty());
+        waitForReplies();
+        QVERIFY(TouchDriver::tap(*fresh->buttonArray()[2]));
+        Clock::advance(1);
+        QCOMPARE(fresh->selectedIndex(), 2);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(fresh->viewControllers()[2]);
+        m_page = std::dynamic_pointer_cast<PersonalViewController>(stack->topViewController());
+        QVERIFY(m_page);
+        waitForReplies();
+        m_page->mineTableView()->layoutIfNeeded();
+
+        auto sheet = tapAvatar();
+        QVERIFY(sheet);
+        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
+        Clock::advance(1);
+        QVERIFY(std::dynamic_pointer_cast<ImagePickerController>(fresh->presentedViewController()));
+        QVERIFY(chooseFileAndFrame(0));
+        QTRY_COMPARE((*m_backend)->requestsTo(kAvatarPath + m_token).size(), 1);
+        const auto edited = std::make_shared<ui::Image>(m_photo.copy(100, 0, 600, 600));
+        QVERIFY((*m_backend)->requestsTo(kAvatarPath + m_token).first().body.contains(
+            compressImage().compressImageToMaxFileSize(edited, 120)->pngData()));
+        waitForReplies();
+    }
+
+    // A user who opened the avatar's sheet on a fresh shell, then signed out and closed the
+    // window: the process ends cleanly, with no screen left to outlive the application.
+    void closingAfterSignOutEndsCleanly()
+    {
+        if (qEnvironmentVariableIsSet("TST_AVATAR_CHILD"))
+            QSKIP("the parent's part");
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("TST_AVATAR_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"childSignsOutAndCloses"});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, (output + errors).constData());
+        QVERIFY(output.contains("PASS   : tst_Avatar::childSignsOutAndCloses()"));
+        QVERIFY2(!errors.contains("no QGuiApplication instance"), errors.constData());
+    }
+
+    void childSignsOutAndCloses()
+    {
+        if (!qEnvironmentVariableIsSet("TST_AVATAR_CHILD"))
+            QSKIP("run by closingAfterSignOutEndsCleanly in a process of its own");
+        m_shell = halverntest::showShell(m_window);
+        auto fresh = halverntest::signInToFreshShell("favourite", *m_shell, m_backend->server());
+        QVERIFY(fresh);
+        waitForReplies();
+        QVERIFY(TouchDriver::tap(*fresh->buttonArray()[2]));
+        Clock::advance(1);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(fresh->viewControllers()[2]);
+        m_page = std::dynamic_pointer_cast<PersonalViewController>(stack->topViewController());
+        QVERIFY(m_page);
+        waitForReplies();
+        m_page->mineTableView()->layoutIfNeeded();
+        if (auto sheet = tapAvatar())
+            QVERIFY(tapSheetButton(*sheet, "取消"));
+        Clock::advance(1);
+
+        QVERIFY(tapRow(*m_page->mineTableView(), {1, 0}));
+        auto settings = std::dynamic_pointer_cast<SettingViewController>(stack->topViewController());
+        QVERIFY(settings);
+        settings->settingTB()->layoutIfNeeded();
+        QVERIFY(tapRow(*settings->settingTB(), {1, 0}));
+        QVERIFY(halverntest::tapAlertButton(halverntest::onlyVisibleAlert(), 1));
+        QTRY_VERIFY(!UserInfoManager::sharedManager().isLogin());
+        waitForReplies();
+        Clock::advance(1);
+        settings.reset();
+        m_window->hostWidget()->close();
     }
 
     // Only a reply whose status is 1 (a number or a text) touches the session and the page;
@@ -559,21 +652,57 @@ private:
         return *m_page;
     }
 
-    std::shared_ptr<ui::AlertController> tapAvatar()
+    static bool tapRow(ui::TableView& table, const ui::IndexPath& path)
+    {
+        auto cell = table.cellForRowAtIndexPath(path);
+        if (!cell || !TouchDriver::tap(*cell))
+            return false;
+        Clock::advance(1);
+        return true;
+    }
+
+    // The source sheet that a tap on the avatar shows in the window.
+    std::shared_ptr<ui::ActionSheet> tapAvatar()
     {
         if (!TouchDriver::tap(*m_page->Head_button()))
             return nullptr;
         Clock::advance(1);
-        return std::dynamic_pointer_cast<ui::AlertController>(m_shell->presentedViewController());
+        const auto sheets = ui::ActionSheet::visibleSheets();
+        return sheets.size() == 1 && sheets.front()->view()->window() == m_window.get() ? sheets.front() : nullptr;
     }
 
-    static bool tapSheetButton(const ui::AlertController& sheet, const QString& title)
+    static bool tapSheetButton(const ui::ActionSheet& sheet, const QString& title)
     {
-        for (int i = 0; i < int(sheet.actions().size()); ++i) {
-            if (sheet.actions()[i]->title() == title)
-                return TouchDriver::tap(*sheet.buttonForActionAtIndex(i));
+        for (int i = 0; i < sheet.numberOfButtons(); ++i) {
+            if (sheet.buttonTitleAtIndex(i) == title)
+                return TouchDriver::tap(*sheet.buttonAtIndex(i));
         }
         return false;
+    }
+
+    // With the library's picker up: picks the photo in the file dialog, drags it `dragX` points
+    // in the editor and chooses; true once the chooser has let go.
+    bool chooseFileAndFrame(double dragX)
+    {
+        const QString file = m_sandbox->home() + "/photo.png";
+        if (!QFileInfo::exists(file) && !m_photo.save(file))
+            return false;
+        QFileDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&dialog] { return (dialog = openFileDialog()) != nullptr; }))
+            return false;
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        auto picker = SelectImage_forHead::shared() ? std::dynamic_pointer_cast<ImagePickerController>(
+                          SelectImage_forHead::shared()->ViewController()->presentedViewController())
+                                                    : nullptr;
+        if (!picker || !QTest::qWaitFor([&picker] { return picker->editorView() != nullptr; }))
+            return false;
+        if (dragX != 0)
+            TouchDriver::drag(*m_window, {187, 300}, {187 + dragX, 300});
+        if (!TouchDriver::tap(*picker->editorView()->chooseButton()))
+            return false;
+        Clock::advance(1);
+        return !SelectImage_forHead::shared();
     }
 
     void waitForReplies()

@@ -325,7 +325,7 @@ private slots:
     }
 
     // Leaving step 2 while its request is out loses nothing: once the replies are in, the user
-    // is signed in, and the screen is let go.
+    // is signed in on a working fresh shell, and the screen is let go.
     void leavingWhileTheRequestIsOut()
     {
         backend::Fault slow;
@@ -354,6 +354,9 @@ private slots:
         QCOMPARE((*m_backend)->store().userByPhone(kDemoPhone)->passwordMd5, md5Hex("secret1"));
         waitForReplies();
         QTRY_VERIFY(stepTwo.expired());
+        // The fresh shell went over the topmost screen left, the sign-in stack, and works.
+        Clock::advance(1);
+        QVERIFY(halverntest::freshShellWorks(*m_login, *m_window, m_backend->server()));
     }
 
 private:

@@ -22,7 +22,7 @@
 #include "platform/services/CustomerChatClient.h"
 #include "platform/services/CustomerChatScreen.h"
 #include "platform/services/ServiceCallLog.h"
-#include "platform/ui/AlertController.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -346,14 +346,13 @@ private slots:
         PersonalViewController& page = openPage();
         auto sheet = tapAvatar(page);
         QVERIFY(sheet);
-        QCOMPARE(sheet->preferredStyle(), ui::AlertController::Style::ActionSheet);
         QStringList titles;
-        for (const auto& action : sheet->actions())
-            titles << action->title();
-        QCOMPARE(titles, QStringList({"取消", "从相册选择"}));
+        for (int i = 0; i < sheet->numberOfButtons(); ++i)
+            titles << sheet->buttonTitleAtIndex(i);
+        QCOMPARE(titles, QStringList({"从相册选择", "取消"}));
         QVERIFY(SelectImage_forHead::shared());
 
-        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(1)));
+        QVERIFY(TouchDriver::tap(*sheet->buttonAtIndex(0)));
         Clock::advance(1);
         QTRY_VERIFY(m_picker);
         QVERIFY(m_picker->allowsEditing());
@@ -414,7 +413,7 @@ private slots:
 
         auto sheet = tapAvatar(page);
         QVERIFY(sheet);
-        QVERIFY(TouchDriver::tap(*sheet->buttonForActionAtIndex(step == "sheet" ? 0 : 1)));
+        QVERIFY(TouchDriver::tap(*sheet->buttonAtIndex(step == "sheet" ? sheet->cancelButtonIndex() : 0)));
         Clock::advance(1);
         if (step != "sheet") {
             QTRY_VERIFY(m_picker);
@@ -656,12 +655,14 @@ private:
         return nullptr;
     }
 
-    std::shared_ptr<ui::AlertController> tapAvatar(PersonalViewController& page)
+    // The source sheet that a tap on the avatar shows in the window.
+    std::shared_ptr<ui::ActionSheet> tapAvatar(PersonalViewController& page)
     {
         if (!TouchDriver::tap(*page.Head_button()))
             return nullptr;
         Clock::advance(1);
-        return std::dynamic_pointer_cast<ui::AlertController>(m_shell->presentedViewController());
+        const auto sheets = ui::ActionSheet::visibleSheets();
+        return sheets.size() == 1 && sheets.front()->view()->window() == m_window.get() ? sheets.front() : nullptr;
     }
 
     std::shared_ptr<TWSelectCityView> shownPicker() const

@@ -614,7 +614,8 @@ private slots:
         Clock::advance(AlertView::kFadeDuration + 0.01);
         QCOMPARE(delegate->calls.last(), QStringLiteral("dismissed %1").arg(tapped));
         QVERIFY(weak.expired());
-        QCOMPARE(m_window->subviews().size(), size_t(2)); // root and the presented screen
+        // Only the presented screen: the root it covers has left the window.
+        QCOMPARE(m_window->subviews().size(), size_t(1));
     }
 
     void alertControllerRunsItsActionAfterDismissal()

@@ -7,7 +7,10 @@
 #include "net/Login_RegisterAPI.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -23,7 +26,15 @@ void signInReplied(ui::ViewController& screen, const QVariant& reply)
     }
     AccountReply::storeData(reply);
     UserInfoManager::sharedManager().login();
-    screen.presentViewController(MainTabbarController::create(), true);
+    // The user may have left the screen while the request was out: the shell then goes over
+    // whatever stands on top of the window now.
+    std::shared_ptr<ui::ViewController> presenter = screen.shared_from_this();
+    if (ui::View* view = screen.viewIfLoaded(); !view || !view->window()) {
+        const auto window = ui::Window::keyWindow();
+        presenter = window ? ui::Presentation::topmostOn(*window) : nullptr;
+    }
+    if (presenter)
+        presenter->presentNewViewController([] { return MainTabbarController::create(); }, true);
 }
 
 } // namespace

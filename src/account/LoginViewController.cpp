@@ -112,18 +112,24 @@ void LoginViewController::login()
         showMessage(kEmptyFieldsText);
         return;
     }
+    // One sign-in at a time: the token lives in the request's reply handler (and in the
+    // pending favourite's), so it expires when the last of them has ended, however it ended.
+    if (!m_signInToken.expired())
+        return;
+    const auto token = std::make_shared<int>();
+    m_signInToken = token;
     // The number goes as typed; the back end is the judge of it.
     const QVariantMap parameters{{QStringLiteral("phone"), phone},
                                  {QStringLiteral("password"), md5(password)},
                                  {QStringLiteral("version"), QStringLiteral("1.0")}};
     const std::weak_ptr<LoginViewController> weakSelf = sharedAs<LoginViewController>();
-    Login_RegisterAPI::appLoginByDic(parameters, [weakSelf](const QVariant& reply) {
+    Login_RegisterAPI::appLoginByDic(parameters, [weakSelf, token](const QVariant& reply) {
         if (auto self = weakSelf.lock())
-            self->loginReplied(reply);
+            self->loginReplied(reply, token);
     });
 }
 
-void LoginViewController::loginReplied(const QVariant& reply)
+void LoginViewController::loginReplied(const QVariant& reply, const std::shared_ptr<void>& token)
 {
     // A body that is no JSON object has no "status" and fails like a refusal.
     const QVariantMap envelope = platform::json::objectValue(reply);
@@ -139,12 +145,12 @@ void LoginViewController::loginReplied(const QVariant& reply)
     UserInfoManager::sharedManager().login();
 
     if (!m_articleID.isEmpty())
-        addPendingFavourite();
+        addPendingFavourite(token);
     else
         initMainView();
 }
 
-void LoginViewController::addPendingFavourite()
+void LoginViewController::addPendingFavourite(const std::shared_ptr<void>& token)
 {
     const QVariantMap parameters{{QStringLiteral("userId"), UserInfoManager::sharedManager().userID()},
                                  {QStringLiteral("referId"), m_articleID},
@@ -152,11 +158,11 @@ void LoginViewController::addPendingFavourite()
     const std::weak_ptr<LoginViewController> weakSelf = sharedAs<LoginViewController>();
     platform::http::SessionClient::manager()->POST(
         platform::Config::serviceBaseUrl() + QStringLiteral("appservice/collection/v1/add"), parameters, {},
-        [weakSelf](platform::http::SessionTask&, const QByteArray&) {
+        [weakSelf, token](platform::http::SessionTask&, const QByteArray&) {
             if (auto self = weakSelf.lock())
                 self->initMainView();
         },
-        [weakSelf](platform::http::SessionTask&, const platform::http::NetworkError& error) {
+        [weakSelf, token](platform::http::SessionTask&, const platform::http::NetworkError& error) {
             qCInfo(lcAccount).noquote() << "pending favourite failed:" << error.toString();
             // Signed in all the same; the screen stays so that the user knows and may try again.
             if (auto self = weakSelf.lock())
@@ -170,7 +176,7 @@ void LoginViewController::initMainView()
         dismissViewControllerAnimated(true);
         return;
     }
-    presentViewController(MainTabbarController::create(), true);
+    presentNewViewController([] { return MainTabbarController::create(); }, true);
 }
 
 void LoginViewController::CreateguidePage()

@@ -43,11 +43,13 @@ public:
     static inline const QString kFavouriteFailedText = QStringLiteral("收藏失败，请稍后重试");
 
 private:
-    void loginReplied(const QVariant& reply);
-    void addPendingFavourite();
+    void loginReplied(const QVariant& reply, const std::shared_ptr<void>& token);
+    void addPendingFavourite(const std::shared_ptr<void>& token);
     void showMessage(const QString& text);
 
     bool m_isPresent = false;
     QString m_articleID;
     std::shared_ptr<CommenView> m_common;
+    // Alive while a sign-in (with its pending favourite) is out.
+    std::weak_ptr<void> m_signInToken;
 };

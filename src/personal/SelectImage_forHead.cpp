@@ -1,8 +1,10 @@
 #include "personal/SelectImage_forHead.h"
 
-#include "platform/ui/AlertController.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -16,11 +18,19 @@ std::shared_ptr<SelectImage_forHead>& sharedInstance()
     return instance;
 }
 
+// The block holds the presenting screen, whose views must go while the application exists.
+void emptySharedInstance() { sharedInstance().reset(); }
+
 } // namespace
 
 void SelectImage_forHead::showImagePickerFromViewController(const std::shared_ptr<ui::ViewController>& viewController,
                                                             bool allowsEditing, FinishAction finishAction)
 {
+    static const bool emptiedAtTeardown = [] {
+        qAddPostRoutine(emptySharedInstance);
+        return true;
+    }();
+    Q_UNUSED(emptiedAtTeardown);
     if (!sharedInstance())
         sharedInstance() = std::make_shared<SelectImage_forHead>();
     sharedInstance()->showFromViewController(viewController, allowsEditing, std::move(finishAction));
@@ -35,31 +45,18 @@ void SelectImage_forHead::showFromViewController(const std::shared_ptr<ui::ViewC
     m_SuccessFinishAction = std::move(finishAction);
     m_allowsEditing = allowsEditing;
 
-    auto sheet = ui::AlertController::create(QString(), QString(), ui::AlertController::Style::ActionSheet);
-    std::weak_ptr<SelectImage_forHead> weakSelf = shared_from_this();
-    const auto answer = [weakSelf](ui::AlertAction& action) {
-        if (auto self = weakSelf.lock())
-            self->clickedButtonWithTitle(action.title());
-    };
-    sheet->addAction(ui::AlertAction::create(kCancel, ui::AlertAction::Style::Cancel, answer));
+    QStringList others;
     if (ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerController::SourceType::Camera))
-        sheet->addAction(ui::AlertAction::create(kTakePhoto, ui::AlertAction::Style::Default, answer));
-    sheet->addAction(ui::AlertAction::create(kFromAlbum, ui::AlertAction::Style::Default, answer));
-
-    // Shown over whatever the key window shows.
-    std::shared_ptr<ui::ViewController> presenter;
-    if (auto window = ui::Window::keyWindow())
-        presenter = window->rootViewController();
-    if (!presenter)
-        presenter = viewController;
-    if (presenter)
-        presenter->presentViewController(sheet, true);
-    else
+        others << kTakePhoto;
+    others << kFromAlbum;
+    auto sheet = ui::ActionSheet::create(QString(), weak_from_this(), kCancel, others);
+    if (!sheet->showInView(ui::Window::keyWindow()))
         end();
 }
 
-void SelectImage_forHead::clickedButtonWithTitle(const QString& title)
+void SelectImage_forHead::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex)
 {
+    const QString title = actionSheet.buttonTitleAtIndex(buttonIndex);
     if (title == kTakePhoto)
         presentPicker(true);
     else if (title == kFromAlbum)
@@ -79,11 +76,11 @@ void SelectImage_forHead::presentPicker(bool camera)
         picker->setAllowsEditing(true);
     }
     auto presenter = ViewController();
-    if (!presenter) {
+    if (presenter)
+        presenter->presentViewController(picker, true);
+    // Refused (the screen has gone or presents something else): nothing will answer.
+    if (!picker->presentingViewController())
         end();
-        return;
-    }
-    presenter->presentViewController(picker, true);
 }
 
 void SelectImage_forHead::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, const ui::ImagePickerInfo& info)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
 
@@ -9,14 +10,16 @@
 #include <memory>
 
 namespace ui {
-class AlertController;
 class ViewController;
 } // namespace ui
 
-// Asks where a picture should come from (camera or photo library) in an action sheet, runs
-// the image picker and hands the picture to a block. One instance at a time: it keeps itself
-// alive while the sheet or the picker is on screen, since nothing else holds it.
-class SelectImage_forHead : public ui::ImagePickerControllerDelegate,
+// Asks where a picture should come from (camera or photo library) in an action sheet shown in
+// the key window, runs the image picker (presented by the given screen) and hands the picture
+// to a block. One instance at a time: it keeps itself alive while the sheet or the picker is
+// on screen, since nothing else holds it, and lets go on every way out, a refused sheet or
+// picker included; the application's teardown empties it too, since its block holds a screen.
+class SelectImage_forHead : public ui::ActionSheetDelegate,
+                            public ui::ImagePickerControllerDelegate,
                             public std::enable_shared_from_this<SelectImage_forHead> {
 public:
     // Receives the chosen picture, or null when the picker is cancelled.
@@ -32,7 +35,7 @@ public:
     void showFromViewController(const std::shared_ptr<ui::ViewController>& viewController, bool allowsEditing,
                                 FinishAction finishAction);
     // The sheet's answer, by the tapped button's title.
-    void clickedButtonWithTitle(const QString& title);
+    void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
 
     void didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, const ui::ImagePickerInfo& info) override;
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;

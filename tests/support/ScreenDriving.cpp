@@ -2,9 +2,17 @@
 
 #include "Server.h"
 #include "TestSupport.h"
+#include "account/CommenView.h"
 #include "account/LoginViewController.h"
 #include "account/Login_RegView.h"
+#include "account/PasswordTwoViewController.h"
+#include "account/PasswordViewController.h"
+#include "account/RegisterTwoViewController.h"
+#include "account/RegisterViewController.h"
 #include "app/MainTabbarController.h"
+#include "content/FavorTableViewCell.h"
+#include "content/MyMainViewController.h"
+#include "content/MyUIButton.h"
 #include "model/UserInfoManager.h"
 #include "net/Login_RegisterAPI.h"
 #include "platform/foundation/Clock.h"
@@ -14,6 +22,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/ViewController.h"
@@ -29,6 +39,31 @@ using platform::Clock;
 using ui::TouchDriver;
 
 namespace halverntest {
+
+namespace {
+
+// Step 1 of registration or reset on top of `navigation`: the number, a code asked of the back
+// end, "下一步"; then step 2: the password twice and "完成". Step 2, or null.
+template <typename StepOne, typename StepTwo>
+std::shared_ptr<StepTwo> runTwoSteps(ui::NavigationController& navigation, backend::Server& server,
+                                     const QString& phone, const QString& password)
+{
+    auto one = std::dynamic_pointer_cast<StepOne>(navigation.topViewController());
+    if (!one || !typeInto(*one->common()->firstTF(), phone) || !TouchDriver::tap(*one->common()->subBtn()))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return !server.lastSmsCode(phone).isEmpty(); }))
+        return nullptr;
+    if (!typeInto(*one->common()->secondTF(), server.lastSmsCode(phone)) || !TouchDriver::tap(*one->common()->confirmBtn()))
+        return nullptr;
+    Clock::advance(1);
+    auto two = std::dynamic_pointer_cast<StepTwo>(navigation.topViewController());
+    if (!two || !typeInto(*two->common()->firstTF(), password) || !typeInto(*two->common()->secondTF(), password)
+        || !TouchDriver::tap(*two->common()->confirmBtn()))
+        return nullptr;
+    return two;
+}
+
+} // namespace
 
 QVariant storedUser()
 {
@@ -82,6 +117,77 @@ std::shared_ptr<LoginViewController> openSignIn(MainTabbarController& shell, int
     Clock::advance(1);
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shell.presentedViewController());
     return stack ? std::dynamic_pointer_cast<LoginViewController>(stack->topViewController()) : nullptr;
+}
+
+std::shared_ptr<LoginViewController> openSignInFromFavourite(MainTabbarController& shell)
+{
+    auto feedStack = std::dynamic_pointer_cast<ui::NavigationController>(shell.viewControllers()[0]);
+    auto feed = std::dynamic_pointer_cast<MyMainViewController>(feedStack->topViewController());
+    if (!QTest::qWaitFor([&feed] { return feed->ConModelArray().size() == 10; }))
+        return nullptr;
+    feed->MyHomeTableView()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<FavorTableViewCell>(feed->MyHomeTableView()->cellForRowAtIndexPath({0, 1}));
+    if (!cell || !TouchDriver::tap(*cell->favorBtn()))
+        return nullptr;
+    Clock::advance(1);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shell.presentedViewController());
+    return stack ? std::dynamic_pointer_cast<LoginViewController>(stack->topViewController()) : nullptr;
+}
+
+std::shared_ptr<MainTabbarController> signInToFreshShell(const QString& way, MainTabbarController& shell,
+                                                         backend::Server& server)
+{
+    // The screen that presents the fresh shell.
+    std::shared_ptr<ui::ViewController> last;
+    if (way == QLatin1String("favourite")) {
+        auto login = openSignInFromFavourite(shell);
+        if (login && typeInto(*login->common()->firstTF(), kDemoPhone)
+            && typeInto(*login->common()->secondTF(), kDemoPassword) && TouchDriver::tap(*login->common()->confirmBtn()))
+            last = login;
+    } else if (auto login = openSignIn(shell)) {
+        auto navigation = login->navigationController();
+        const bool registration = way == QLatin1String("registration");
+        auto opener = registration ? registerButton(*login) : login->common()->subBtn();
+        if (opener && TouchDriver::tap(*opener)) {
+            Clock::advance(1);
+            if (registration)
+                last = runTwoSteps<RegisterViewController, RegisterTwoViewController>(*navigation, server,
+                                                                                      QStringLiteral("13900139000"),
+                                                                                      QStringLiteral("secret1"));
+            else
+                last = runTwoSteps<PasswordViewController, PasswordTwoViewController>(*navigation, server, kDemoPhone,
+                                                                                      QStringLiteral("secret1"));
+        }
+    }
+    if (!last || !QTest::qWaitFor([&last] { return bool(last->presentedViewController()); }))
+        return nullptr;
+    Clock::advance(1);
+    return std::dynamic_pointer_cast<MainTabbarController>(last->presentedViewController());
+}
+
+bool freshShellWorks(ui::ViewController& presenter, ui::Window& window, backend::Server& server)
+{
+    auto fresh = std::dynamic_pointer_cast<MainTabbarController>(presenter.presentedViewController());
+    if (!fresh || window.subviews().empty() || window.subviews().back() != fresh->view()) {
+        qWarning("the fresh shell is not on top of the window");
+        return false;
+    }
+    for (const auto& view : window.subviews()) {
+        if (!view->associatedValue(ui::Presentation::kOverlayKey).has_value() && !view->owningController()) {
+            qWarning("a view on the window has no controller");
+            return false;
+        }
+    }
+    const QString servicesPath = QStringLiteral("/advert/v1/mktapp/services");
+    const auto before = server.requestsTo(servicesPath).size();
+    if (!TouchDriver::tap(*fresh->buttonArray()[1]))
+        return false;
+    Clock::advance(1);
+    if (!QTest::qWaitFor([&] { return server.requestsTo(servicesPath).size() > before; })) {
+        qWarning("the second tab sent nothing");
+        return false;
+    }
+    return fresh->selectedIndex() == 1;
 }
 
 std::shared_ptr<ui::Button> registerButton(LoginViewController& login)

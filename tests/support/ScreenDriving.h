@@ -19,6 +19,7 @@ class Button;
 class NavigationController;
 class TextField;
 class View;
+class ViewController;
 class Window;
 } // namespace ui
 
@@ -52,6 +53,22 @@ std::shared_ptr<ui::NavigationController> showStack(std::shared_ptr<ui::Window>&
 // Chooses tab `tab` (when not the first), then the third tab while signed out; the sign-in
 // screen that the shell presents, or null.
 std::shared_ptr<LoginViewController> openSignIn(MainTabbarController& shell, int tab = 0);
+
+// A signed-out tap on the heart of the feed's first row (the feed's first page loaded first);
+// the sign-in screen that the shell presents, or null.
+std::shared_ptr<LoginViewController> openSignInFromFavourite(MainTabbarController& shell);
+
+// Signs in one of the ways that end on a fresh tab shell, as a user would: "favourite" (the
+// demo user, from a feed heart), "registration" (a new number) or "reset" (the demo number,
+// new password "secret1"). The fresh shell once its presentation has ended, or null.
+std::shared_ptr<MainTabbarController> signInToFreshShell(const QString& way, MainTabbarController& shell,
+                                                         backend::Server& server);
+
+// After a sign-in that ends on a fresh tab shell presented over `presenter`: the window shows
+// that shell on top, every view on the window belongs to a live controller, and the shell's
+// second tab answers a tap (its service list asks the back end). False, with a warning naming
+// the check, otherwise.
+bool freshShellWorks(ui::ViewController& presenter, ui::Window& window, backend::Server& server);
 
 // The "注册" button of the sign-in screen's lower panel.
 std::shared_ptr<ui::Button> registerButton(LoginViewController& login);

@@ -17,22 +17,20 @@ namespace {
 
 using AppearanceState = ViewController::AppearanceState;
 
-// "<ClassName: 0x...>", as the platform names an object in its log lines.
-QString describe(const ViewController& controller)
+// A class's plain name, without namespaces.
+QString typeName(const std::type_info& type)
 {
-    const char* mangled = typeid(controller).name();
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
-    name = name.mid(name.lastIndexOf(QLatin1String("::")) + 1).remove(QLatin1Char(':'));
-    return QStringLiteral("<%1: 0x%2>").arg(name).arg(quintptr(&controller), 0, 16);
+    return name.mid(name.lastIndexOf(QLatin1String("::")) + 1).remove(QLatin1Char(':'));
 }
 
-Window* windowFor(ViewController& controller)
+// "<ClassName: 0x...>", as the platform names an object in its log lines.
+QString describe(const ViewController& controller)
 {
-    if (View* view = controller.viewIfLoaded(); view && view->window())
-        return view->window();
-    return Window::keyWindow().get();
+    return QStringLiteral("<%1: 0x%2>").arg(typeName(typeid(controller))).arg(quintptr(&controller), 0, 16);
 }
 
 // Where the presented view stands before sliding or fading in (and after leaving).
@@ -89,17 +87,11 @@ void Presentation::present(ViewController& presenter, std::shared_ptr<ViewContro
         return;
     }
     ViewController* context = &rootOf(presenter);
-    // One presentation at a time: a second one (a double tap) is refused, as the platform does.
-    if (context->m_presented) {
-        qCWarning(lcUi).noquote() << QStringLiteral("Warning: Attempt to present %1 on %2 which is already presenting %3")
-                                         .arg(describe(*controller), describe(*context), describe(*context->m_presented));
+    if (const QString refused = refusal(*context, describe(*controller)); !refused.isEmpty()) {
+        qCWarning(lcUi).noquote() << refused;
         return;
     }
-    Window* window = windowFor(*context);
-    if (!window) {
-        qCWarning(lcUi) << "present: no window to present in; ignored";
-        return;
-    }
+    Window* window = context->viewIfLoaded()->window();
     controller->finishPendingTransition();
     context->m_presented = controller;
     controller->m_presenting = context;
@@ -122,10 +114,14 @@ void Presentation::present(ViewController& presenter, std::shared_ptr<ViewContro
     controller->runTransition(
         animated, kDuration, [&] { placeOnscreen(*controller, bounds); },
         [weakPresented, weakContext, covers, completion = std::move(completion)] {
-            if (auto presented = weakPresented.lock())
+            const auto presented = weakPresented.lock();
+            if (presented)
                 presented->endAppearanceTransition();
-            if (auto context = weakContext.lock(); context && covers)
+            if (auto context = weakContext.lock(); context && covers) {
                 context->endAppearanceTransition();
+                if (presented)
+                    takeCoveredViewOff(*context, *presented);
+            }
             if (completion)
                 completion();
         });
@@ -148,6 +144,8 @@ void Presentation::dismiss(ViewController& caller, bool animated, std::function<
 
     const std::shared_ptr<ViewController> top = chain.back();
     const bool covers = chain.front()->modalPresentationStyle() == ModalPresentationStyle::FullScreen;
+    if (covers)
+        putCoveredViewBack(*context, chain);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         (*it)->beginAppearanceTransition(false, animated);
     if (covers)
@@ -170,6 +168,58 @@ void Presentation::dismiss(ViewController& caller, bool animated, std::function<
             if (completion)
                 completion();
         });
+}
+
+QString Presentation::refusal(const ViewController& context, const QString& presented)
+{
+    // One presentation at a time: a second one (a double tap) is refused, as the platform does.
+    if (context.m_presented)
+        return QStringLiteral("Warning: Attempt to present %1 on %2 which is already presenting %3")
+            .arg(presented, describe(context), describe(*context.m_presented));
+    // A screen that has left the window (popped, covered, closed) presents nothing.
+    if (const View* view = context.viewIfLoaded(); !view || !view->window())
+        return QStringLiteral("Warning: Attempt to present %1 on %2 whose view is not in the window hierarchy!")
+            .arg(presented, describe(context));
+    return {};
+}
+
+bool Presentation::accepts(const ViewController& presenter, const std::type_info& presented)
+{
+    const QString refused = refusal(rootOf(presenter), QStringLiteral("<%1>").arg(typeName(presented)));
+    if (!refused.isEmpty())
+        qCWarning(lcUi).noquote() << refused;
+    return refused.isEmpty();
+}
+
+std::shared_ptr<ViewController> Presentation::topmostOn(const Window& window)
+{
+    auto top = window.rootViewController();
+    while (top && top->m_presented && top->m_presented->modalPresentationStyle() == ModalPresentationStyle::FullScreen)
+        top = top->m_presented;
+    return top;
+}
+
+void Presentation::takeCoveredViewOff(ViewController& context, const ViewController& presented)
+{
+    // Only while it is still covered by this presentation (not dismissed meanwhile).
+    if (context.m_presented.get() != &presented)
+        return;
+    if (View* view = context.viewIfLoaded(); view && view->superview() && view->superview() == view->window())
+        view->removeFromSuperview();
+}
+
+void Presentation::putCoveredViewBack(ViewController& context, const std::vector<std::shared_ptr<ViewController>>& chain)
+{
+    if (View* view = context.viewIfLoaded(); !view || view->superview())
+        return;
+    // Right under the lowest presented view still on the window.
+    for (const auto& presented : chain) {
+        View* above = presented->viewIfLoaded();
+        if (Window* window = above ? above->window() : nullptr; window && above->superview() == window) {
+            window->insertSubviewBelow(context.view(), above);
+            return;
+        }
+    }
 }
 
 void Presentation::removeChainNow(ViewController& presenter)

@@ -164,6 +164,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     Presentation::present(*this, std::move(controller), animated, std::move(completion));
 }
 
+bool ViewController::acceptsPresentation(const std::type_info& presented) const
+{
+    return Presentation::accepts(*this, presented);
+}
+
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
 {
     Presentation::dismiss(*this, animated, std::move(completion));

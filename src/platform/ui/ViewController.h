@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace ui {
@@ -94,9 +96,25 @@ public:
 
     // Presentation. The presented controller covers the window above everything but alerts;
     // it is owned by the presenting one (the root of this controller's parent chain) until
-    // dismissed. A controller that already presents one refuses a second (with a warning).
+    // dismissed. A controller that already presents one, or whose view is not on a window,
+    // refuses (with the platform's warning).
     void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                std::function<void()> completion = {});
+    // Presents what `make` returns, calling it only when the presentation will be accepted: a
+    // refused controller is never made, so it never loads its view nor sends what loading
+    // sends. False when refused (the refusal is logged as above).
+    template <typename Make>
+    bool presentNewViewController(Make make, bool animated, std::function<void()> completion = {})
+    {
+        using Made = typename std::invoke_result_t<Make>::element_type;
+        if (!acceptsPresentation(typeid(Made)))
+            return false;
+        presentViewController(make(), animated, std::move(completion));
+        return true;
+    }
+    // Whether a presentation asked of this controller now would be accepted; logs the refusal
+    // of a controller of kind `presented` otherwise.
+    bool acceptsPresentation(const std::type_info& presented) const;
     // Dismisses what this controller (or its root ancestor) presents, or else the presented
     // controller this one belongs to. The completion runs when the transition has ended.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
