@@ -497,6 +497,63 @@ private slots:
         QVERIFY(weakLogin.expired());
     }
 
+    // While a screen slides in (presented or pushed), new touches are ignored: a tap on the
+    // incoming screen, or on the one it covers, does nothing until the transition has ended.
+    // The real-clock row lets the slide end in real time.
+    void touchesWaitWhileAScreenSlidesIn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("presented") << "present" << false;
+        QTest::newRow("pushed") << "push" << false;
+        QTest::newRow("presented, real clock") << "present" << true;
+    }
+
+    void touchesWaitWhileAScreenSlidesIn()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, realClock);
+        auto a = screen("A"), b = screen("B");
+        int aTaps = 0, bTaps = 0;
+        const auto addButton = [](LoggedScreen& s, int* taps) {
+            s.onLoad = [taps](LoggedScreen& loaded) {
+                auto button = Button::create();
+                button->setFrame(Rect(0, 100, 375, 400));
+                button->addTarget(&loaded, [taps](Control&) { ++*taps; }, ControlEvent::TouchUpInside);
+                loaded.view()->addSubview(button);
+            };
+        };
+        addButton(*a, &aTaps);
+        addButton(*b, &bTaps);
+        auto nav = rootStack({a});
+        QVERIFY(TouchDriver::tap(*a->view()->subviews().back()));
+        QCOMPARE(aTaps, 1);
+
+        if (realClock)
+            Clock::setManual(false);
+        if (way == "present")
+            a->presentViewController(b, true);
+        else
+            nav->pushViewController(b, true);
+        const Point middle(187, 300);
+        TouchDriver::tapAt(*m_window, middle);
+        if (!realClock) {
+            Clock::advance(Presentation::kDuration / 2);
+            TouchDriver::tapAt(*m_window, middle);
+        }
+        QCOMPARE(aTaps, 1);
+        QCOMPARE(bTaps, 0);
+
+        if (realClock)
+            QTRY_VERIFY(!b->isTransitioning() && !nav->isTransitioning());
+        else
+            Clock::advance(1);
+        QVERIFY(TouchDriver::tap(*b->view()->subviews().back()));
+        QCOMPARE(bTaps, 1);
+        QCOMPARE(aTaps, 1);
+        Clock::setManual(true);
+    }
+
     void aSecondPresentationIsRefused()
     {
         auto a = screen("A");

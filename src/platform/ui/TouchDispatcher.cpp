@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/InteractionBlock.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewWidget.h"
 #include "platform/ui/Window.h"
@@ -55,6 +56,8 @@ void TouchDispatcher::mousePressed(QMouseEvent& event)
     if (m_forwarding || event.button() != Qt::LeftButton)
         return;
     event.accept();
+    if (InteractionBlock::isIgnoringInteraction())
+        return;
     // A touch may close the window that owns this dispatcher; it lives until the event is done.
     const auto keep = m_window.weak_from_this().lock();
     const Point location = pointOf(event.position());

@@ -1,6 +1,7 @@
 #include "platform/ui/TouchDriver.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/InteractionBlock.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewWidget.h"
 #include "platform/ui/Window.h"
@@ -56,7 +57,7 @@ bool TouchDriver::tap(View& view)
     const Rect b = view.bounds();
     const Point point = view.convertPointToView(b.center(), nullptr);
     View* hit = window->hitTest(point);
-    const bool reaches = hit && hit->isDescendantOfView(&view);
+    const bool reaches = hit && hit->isDescendantOfView(&view) && !InteractionBlock::isIgnoringInteraction();
     tapAt(*window, point);
     return reaches;
 }

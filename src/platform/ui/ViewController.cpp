@@ -1,5 +1,6 @@
 #include "platform/ui/ViewController.h"
 
+#include "platform/ui/InteractionBlock.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Presentation.h"
@@ -252,6 +253,8 @@ void ViewController::runTransition(bool animated, double duration, const std::fu
         finishPendingTransition();
         return;
     }
+    // New touches wait for the screens to stand still.
+    m_pendingTransition = [finish = std::move(m_pendingTransition), block = InteractionBlock::begin()] { finish(); };
     View::animateWithDuration(duration, 0, AnimationOption::CurveEaseInOut, animations, [weak, generation](bool) {
         if (auto self = weak.lock(); self && self->m_transitionGeneration == generation)
             self->finishPendingTransition();
