@@ -10,8 +10,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -56,6 +59,7 @@ private slots:
     void cleanup()
     {
         RunLoop::main().setCurrentMode(RunLoopMode::Default);
+        ui::Application::shared().reset();
         m_sandbox.reset();
     }
 
@@ -199,6 +203,25 @@ private slots:
         QVERIFY(QFile::exists(path));
     }
 
+    void failedDefaultsSaveIsTriedAgain()
+    {
+        // A folder where the file belongs stops the write, even for root.
+        ui::Application::shared().launch();
+        const QString path = UserDefaults::standard().filePath();
+        QVERIFY(QDir().mkpath(path));
+        platform::LogCapture log;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user defaults not saved"));
+        UserDefaults::standard().setObject(QStringLiteral("kept"), "k");
+        QTRY_VERIFY(log.contains("user defaults not saved"));
+
+        // Once the way is clear, leaving the foreground commits what the failed save held.
+        QVERIFY(QDir(path).removeRecursively());
+        ui::Application::shared().moveToState(ui::ApplicationState::Background);
+        QVERIFY(QFileInfo(path).isFile());
+        UserDefaults::resetStandard();
+        QCOMPARE(UserDefaults::standard().objectForKey("k").toString(), QString("kept"));
+    }
+
     void integerAndTextValues_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -224,6 +247,10 @@ private slots:
         QTest::newRow("largest text") << QVariant("9223372036854775807") << max << "9223372036854775807";
         QTest::newRow("smallest text") << QVariant("-9223372036854775808") << min << "-9223372036854775808";
         QTest::newRow("one past the largest") << QVariant("9223372036854775808") << max << "9223372036854775808";
+        QTest::newRow("2^63") << QVariant(0x1p63) << max << "9223372036854776000";
+        QTest::newRow("-2^63") << QVariant(-0x1p63) << min << "-9223372036854776000";
+        QTest::newRow("2^63 in a reply")
+            << platform::json::parse("{\"v\":9223372036854775808}").toMap().value("v") << max << "9223372036854776000";
         QTest::newRow("1e19") << QVariant(1e19) << max << "1e+19";
         QTest::newRow("-1e300") << QVariant(-1e300) << min << "-1e+300";
         QTest::newRow("1e400 text") << QVariant("1e400") << qint64(1) << "1e400";

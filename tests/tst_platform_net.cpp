@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using platform::http::ImageLoader;
@@ -225,6 +226,49 @@ private slots:
         } else {
             QCOMPARE(outcome.error.httpStatus, httpStatus);
             QCOMPARE(outcome.error.code, code);
+        }
+    }
+
+    void replyGarbledAfterItsStatusFails_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("whole") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n{\"status\":1}") << true;
+        QTest::newRow("compressed body that does not inflate")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 12\r\n\r\nhello world!")
+            << false;
+    }
+
+    void replyGarbledAfterItsStatusFails()
+    {
+        // A server of raw bytes: whatever the request, it answers `reply` and closes.
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, succeeds);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server, reply] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write(reply);
+                socket->disconnectFromHost();
+            });
+        });
+
+        Outcome outcome;
+        SessionClient::manager()->GET(QStringLiteral("http://127.0.0.1:%1/appservice/x").arg(server.serverPort()), {}, {},
+                                      outcome.success(), outcome.failure());
+        QTRY_COMPARE(outcome.calls(), 1);
+        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+        QCOMPARE(outcome.calls(), 1);
+        QCOMPARE(outcome.successes, succeeds ? 1 : 0);
+        if (succeeds) {
+            QCOMPARE(outcome.body, QByteArray("{\"status\":1}"));
+        } else {
+            // The bytes so far are not the reply: a failure of the transfer, not of the status.
+            QCOMPARE(outcome.error.httpStatus, 200);
+            QCOMPARE(outcome.error.code, int(QNetworkReply::UnknownContentError));
         }
     }
 

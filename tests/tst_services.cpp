@@ -279,8 +279,9 @@ void tst_Services::messaging_sendReq()
              QStringList({"0", QString::number(scene), "客厅设计", "三室两厅", QString::number(thumbBytes), pageUrl}));
 
     if (refusal.isEmpty()) {
-        QCOMPARE(client.sentRequests().size(), 1);
-        const SendMessageRequest& sent = client.sentRequests().first();
+        const QList<SendMessageRequest> requests = client.sentRequests();
+        QCOMPARE(requests.size(), 1);
+        const SendMessageRequest& sent = requests.first();
         QCOMPARE(sent.scene, scene);
         QCOMPARE(sent.message.thumbData, request.message.thumbData);
         QCOMPARE(sent.message.mediaObject.webpageUrl, pageUrl);

@@ -256,29 +256,36 @@ private slots:
 
     void releaseAfterTheLastMoveKeepsTheSpeed_data()
     {
+        // 200 points in `steps` even moves over `seconds`; the release comes where the last move
+        // left the finger, `pause` seconds after it.
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("steps");
         QTest::addColumn<double>("pause");
-        QTest::addColumn<bool>("coasts");
-        QTest::newRow("lifted at once") << 0.0 << true;
-        QTest::newRow("lifted 4 ms later") << 0.004 << true;
-        QTest::newRow("lifted a frame later") << 0.017 << true;
-        QTest::newRow("held still, then lifted") << 0.2 << false;
+        QTest::addColumn<double>("coastsPast"); // 0: no coasting
+        QTest::newRow("lifted at once") << 0.05 << 10 << 0.0 << 1500.0;
+        QTest::newRow("lifted 4 ms later") << 0.05 << 10 << 0.004 << 1500.0;
+        QTest::newRow("lifted a frame later") << 0.05 << 10 << 0.017 << 1500.0;
+        QTest::newRow("held still, then lifted") << 0.05 << 10 << 0.2 << 0.0;
+        // Moves further apart than the speed window still have their speed (667 points a second).
+        QTest::newRow("moves 150 ms apart") << 0.3 << 2 << 0.0 << 400.0;
     }
 
     void releaseAfterTheLastMoveKeepsTheSpeed()
     {
-        // 200 points in 50 ms; the release comes where the last move left the finger.
+        QFETCH(double, seconds);
+        QFETCH(int, steps);
         QFETCH(double, pause);
-        QFETCH(bool, coasts);
+        QFETCH(double, coastsPast);
         auto sv = ScrollView::create(Rect(0, 0, 375, 667));
         sv->setContentSize({375, 10000});
         m_window->addSubview(sv);
 
-        ScrollDriver::dragAndLiftAfter(*sv, {0, -200}, 0.05, 10, pause);
+        ScrollDriver::dragAndLiftAfter(*sv, {0, -200}, seconds, steps, pause);
         QCOMPARE(sv->contentOffset().y, 200.0);
-        QCOMPARE(sv->isDecelerating(), coasts);
+        QCOMPARE(sv->isDecelerating(), coastsPast > 0);
         QVERIFY(ScrollDriver::settle(*sv));
-        if (coasts)
-            QVERIFY2(sv->contentOffset().y > 1500, qPrintable(QString::number(sv->contentOffset().y)));
+        if (coastsPast > 0)
+            QVERIFY2(sv->contentOffset().y > coastsPast, qPrintable(QString::number(sv->contentOffset().y)));
         else
             QCOMPARE(sv->contentOffset().y, 200.0);
     }

@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -145,6 +146,8 @@ private slots:
     void interruptedLoad();
     void tapOnLinkFollowsIt();
     void dragScrollsThePageAndAFlickCoasts();
+    void dragStartsWhereThePageScrolledItself_data();
+    void dragStartsWhereThePageScrolledItself();
     void swipeBackStartsOnAWebPage();
     void firstPageKeepsTheNativeWindow();
     void releasedInsideDelegateCall();
@@ -204,7 +207,8 @@ private:
         auto window = showInWindow();
         const QString html = QStringLiteral("<html><head><meta charset=utf-8></head>"
                                             "<body style='margin:0;height:6000px'>"
-                                            "<a href='%1' style='display:block;height:120px'>link</a></body></html>")
+                                            "<a href='%1' style='display:block;height:120px'>link</a>"
+                                            "<div id='far' style='position:absolute;top:3000px;height:10px'></div></body></html>")
                                  .arg(pageUrl(PageGenerator::Kind::Article, 1).toString());
         loadAndWait(QUrl(QStringLiteral("data:text/html;charset=utf-8,") + QString::fromLatin1(QUrl::toPercentEncoding(html))));
         [&] {
@@ -516,6 +520,49 @@ void tst_Web::dragScrollsThePageAndAFlickCoasts()
     ui::TouchDriver::tapAt(*window, {187, 64 + 60});
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 2, kLoadTimeout);
     QCOMPARE(m_recorder->asked.back().type, NavigationType::LinkClicked);
+}
+
+void tst_Web::dragStartsWhereThePageScrolledItself_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("script") << "script";
+    QTest::newRow("anchor") << "anchor";
+    QTest::newRow("wheel") << "wheel";
+}
+
+void tst_Web::dragStartsWhereThePageScrolledItself()
+{
+    QFETCH(QString, how);
+    platform::Clock::setManual(true);
+    auto window = showTallPage();
+    drag(*window, {187, 500}, {187, 300}, 0.5, 0.2);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 200.0, kLoadTimeout);
+
+    // The page moves away from where the drag left it, by itself.
+    if (how == "script") {
+        m_webView->evaluateJavaScript(QStringLiteral("window.scrollTo(0, 3000)"));
+    } else if (how == "anchor") {
+        m_webView->evaluateJavaScript(QStringLiteral("location.hash = 'far'"));
+    } else {
+        QWidget* widget = window->hostWidget();
+        const QPointF at(187, 400);
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * 10), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(widget, &wheel);
+    }
+    // Where it comes to rest (a wheel scrolls smoothly, over a few frames), as the page tells it.
+    double rest = -1;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const double y = scrollY();
+        const bool still = y == rest && y > 500;
+        rest = y;
+        return still;
+    }(), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_webView->engineView()->page()->scrollPosition().y(), rest, kLoadTimeout);
+
+    // The next drag moves the page on from there (its scrolls reach the page before this read).
+    drag(*window, {187, 500}, {187, 400}, 0.5, 0.2);
+    QTRY_COMPARE_WITH_TIMEOUT(scrollY(), rest + 100, 2000);
 }
 
 void tst_Web::swipeBackStartsOnAWebPage()

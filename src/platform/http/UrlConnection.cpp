@@ -21,11 +21,15 @@ std::set<std::shared_ptr<UrlConnection>>& running()
 }
 
 // Errors of the transfer itself, as opposed to those that only restate an HTTP status: the
-// connection closed, timed out or was garbled before the whole body arrived.
-bool transferBroke(QNetworkReply::NetworkError error)
+// connection closed, timed out or was garbled before the whole body arrived. No error restates
+// a success status: one that comes with it broke the body (a compressed body that does not
+// inflate, say).
+bool transferBroke(QNetworkReply::NetworkError error, int status)
 {
-    return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
-        || error == QNetworkReply::ProtocolFailure;
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error <= QNetworkReply::UnknownNetworkError || error == QNetworkReply::ProtocolFailure
+        || (status >= 200 && status <= 299);
 }
 
 } // namespace
@@ -116,7 +120,7 @@ void UrlConnection::onFinished()
     // response, or lost its connection or timed out before the body was complete, has failed:
     // the bytes received so far are not the reply.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !transferBroke(reply->error())) {
+    if (status.isValid() && !transferBroke(reply->error(), status.toInt())) {
         deliver([this] { m_delegate->connectionDidFinishLoading(*this); });
     } else {
         NetworkError error;
