@@ -28,6 +28,8 @@ struct HttpResponse {
 
     // Status line, headers and body as sent on the wire.
     QByteArray serialize(bool keepAlive) const;
+    // Status line and headers only, announcing contentLength bytes of body (none when negative).
+    QByteArray serializeHead(bool keepAlive, qint64 contentLength) const;
     static QByteArray reasonPhrase(int status);
 };
 

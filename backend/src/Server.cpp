@@ -52,6 +52,7 @@ Server::Server(Options options, QObject* parent)
     , m_recording(options.recordRequests)
     , m_record(options.recordMaxRequests, options.recordMaxBodyBytes)
     , m_limits(options.limits)
+    , m_bodyBudget(options.bodyBudgetBytes)
     , m_maxConnections(connectionsWithinDescriptorLimit(qMax(1, options.maxConnections)))
 {
     qRegisterMetaType<backend::RecordedRequest>();
@@ -147,7 +148,7 @@ void Server::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        auto* connection = new HttpConnection(socket, m_limits, this);
+        auto* connection = new HttpConnection(socket, m_limits, m_bodyBudget, this);
         connect(connection, &HttpConnection::closed, this, &Server::connectionClosed);
         if (m_served >= m_maxConnections) {
             ++m_refusing;
@@ -185,7 +186,9 @@ void Server::handle(HttpConnection* connection, const RecordedRequest& request)
     const int delay = fault ? qMax(0, fault->delayMs) : 0;
     // Always from the event loop, so that no answer is written inside the read that brought it.
     QTimer::singleShot(delay, connection, [this, connection, request, fault] {
-        if (fault && (fault->cutMidBody || fault->stallMidBody))
+        if (fault && fault->streamedBodyBytes > 0)
+            connection->respondStreamed(answer(request, fault), fault->streamedBodyBytes, !fault->streamedWithoutLength);
+        else if (fault && (fault->cutMidBody || fault->stallMidBody))
             connection->respondCut(answer(request, fault), fault->cutMidBody);
         else
             connection->respond(answer(request, fault));
@@ -212,12 +215,17 @@ std::optional<Fault> Server::takeFault(const QString& path)
     return fault;
 }
 
-HttpResponse Server::answer(const RecordedRequest& request, const std::optional<Fault>& fault) const
+HttpResponse Server::answer(const RecordedRequest& received, const std::optional<Fault>& fault) const
 {
+    // A form is decoded once, however many fields the handler reads; only while it answers, so
+    // that the record keeps no decoded copy.
+    RecordedRequest request = received;
+    request.readForm();
     if (!fault)
         return m_router.dispatch(request);
     HttpResponse response;
-    if (!fault->body.isEmpty()) {
+    if (!fault->body.isEmpty() || fault->streamedBodyBytes > 0) {
+        // A streamed body is written by the connection after this head.
         response = HttpResponse::bytes(fault->body, "application/json; charset=utf-8");
     } else if (fault->malformedBody) {
         response = HttpResponse::bytes(R"({"status":)", "application/json; charset=utf-8");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyBudget.h"
 #include "ConnectionLimits.h"
 #include "Fault.h"
 #include "RecordedRequest.h"
@@ -41,6 +42,9 @@ struct ServerOptions {
     // Connections served at once; past it new ones are turned away. Lowered to what the
     // process's descriptor limit leaves room for.
     int maxConnections = 512;
+    // Bytes that request bodies may hold at once, across all connections: room for two of the
+    // largest. A request past it is answered 503 before its body is read.
+    qsizetype bodyBudgetBytes = 64 * 1024 * 1024;
 };
 
 // The stand-in of the brand's REST back end on loopback. It records requests before
@@ -98,6 +102,7 @@ private:
     bool m_recording;
     RequestRecord m_record;
     ConnectionLimits m_limits;
+    BodyBudget m_bodyBudget;
     int m_maxConnections;
     int m_served = 0;
     int m_refusing = 0;
