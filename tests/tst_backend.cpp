@@ -124,13 +124,14 @@ private:
     quint16 m_port = 0;
 };
 
-// A request whose body is sent a piece at a time as the socket drains, so that the client
-// holds little of it; what comes back is collected.
+// A request whose body, the filler over and over, is sent a piece at a time as the socket
+// drains, so that the client holds little of it; what comes back is collected.
 class Upload
 {
 public:
-    Upload(quint16 port, const QByteArray& head, qint64 bodyBytes)
-        : m_left(bodyBytes)
+    Upload(quint16 port, const QByteArray& head, qint64 bodyBytes, const QByteArray& filler = "a")
+        : m_piece(filler.repeated(qMax(qsizetype(1), 1024 * 1024 / filler.size())))
+        , m_left(bodyBytes)
     {
         QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket, [this] { sendMore(); });
         QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_answer += m_socket.readAll(); });
@@ -150,15 +151,15 @@ public:
 private:
     void sendMore()
     {
-        static const QByteArray piece(1024 * 1024, 'a');
-        while (m_left > 0 && m_socket.bytesToWrite() < 2 * piece.size()) {
-            const qint64 size = qMin(m_left, qint64(piece.size()));
-            m_socket.write(piece.constData(), size);
+        while (m_left > 0 && m_socket.bytesToWrite() < 2 * m_piece.size()) {
+            const qint64 size = qMin(m_left, qint64(m_piece.size()));
+            m_socket.write(m_piece.constData(), size);
             m_left -= size;
         }
     }
 
     QTcpSocket m_socket;
+    QByteArray m_piece;
     qint64 m_left;
     QByteArray m_answer;
 };
@@ -867,7 +868,8 @@ void tst_Backend::memoryStaysBoundedUnderManyLargePosts()
         QSKIP("the address sanitizer holds freed memory back on purpose");
     // Posts of 100 KB on one kept-alive connection, each sent when the one before is answered.
     constexpr int kPosts = 2000;
-    const QByteArray post = "POST /appservice/app/none HTTP/1.1\r\nContent-Length: 102400\r\n\r\n"
+    const QByteArray post = "POST /appservice/app/none HTTP/1.1\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Length: 102400\r\n\r\n"
                             + QByteArray(102400, 'm');
     QTcpSocket socket;
     int answered = 0;
@@ -987,19 +989,24 @@ void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
 void tst_Backend::largePostDoesNotHoldOthersBack_data()
 {
     QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("filler");
     const QByteArray length = lengthHeader(24 * 1024 * 1024);
+    // Spaces written as "+" and many fields: the slowest kind of form to decode.
     QTest::newRow("feedback form") << "POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
                                       "Content-Type: application/x-www-form-urlencoded\r\n"
-                                      + length + "\r\ncontent=";
+                                      + length + "\r\nuserId=1&content="
+                                   << QByteArray("a+b&");
     QTest::newRow("avatar upload") << "POST /appservice/user/v1/update/TOKEN HTTP/1.1\r\n"
                                       "Content-Type: multipart/form-data; boundary=--------\r\n"
                                       + length + "\r\n\r\n----------\r\n"
-                                      "Content-Disposition: form-data; name=\"picture\"; filename=\"a.jpg\"\r\n\r\n";
+                                      "Content-Disposition: form-data; name=\"picture\"; filename=\"a.jpg\"\r\n\r\n"
+                                   << QByteArray("a");
 }
 
 void tst_Backend::largePostDoesNotHoldOthersBack()
 {
     QFETCH(QByteArray, head);
+    QFETCH(QByteArray, filler);
     // Real time, the program on its own: version requests one after another while a 24 MB
     // post goes in beside them, until it is answered.
     BackendProgram program;
@@ -1011,7 +1018,7 @@ void tst_Backend::largePostDoesNotHoldOthersBack()
     const QJsonObject user = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4)).object();
     head.replace("TOKEN", user.value("data").toObject().value("userToken").toString().toLatin1());
 
-    Upload post(program.port(), head, 24 * 1024 * 1024 - head.mid(head.indexOf("\r\n\r\n") + 4).size());
+    Upload post(program.port(), head, 24 * 1024 * 1024 - head.mid(head.indexOf("\r\n\r\n") + 4).size(), filler);
     qint64 slowest = 0;
     int versions = 0;
     while (!(post.isDone() && post.answer().contains("\r\n\r\n")) && versions < 10000) {
