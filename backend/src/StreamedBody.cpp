@@ -15,7 +15,7 @@ const QByteArray kClosing = R"("})";
 StreamedBody::StreamedBody(QTcpSocket* socket, qint64 bytes, std::function<void()> done, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
-    , m_bytes(qMax(bytes, qint64(kOpening.size() + kClosing.size())))
+    , m_bytes(bytes)
     , m_done(std::move(done))
 {
     connect(m_socket, &QTcpSocket::bytesWritten, this, &StreamedBody::writeMore);

@@ -104,8 +104,10 @@ void UrlConnection::onReadyRead()
             return;
     }
     // An aborted reply (a time-out) is closed and has nothing more to read. One byte past the
-    // limit is enough to know the reply is too large.
-    const QByteArray bytes = m_reply->isOpen() ? m_reply->read(kMaxReplyBytes - m_received + 1) : QByteArray();
+    // limit is enough to know the reply is too large; read(n) sets aside all of n, so it is
+    // asked for no more than is there.
+    const qint64 wanted = qMin(m_reply->bytesAvailable(), kMaxReplyBytes - m_received + 1);
+    const QByteArray bytes = m_reply->isOpen() ? m_reply->read(wanted) : QByteArray();
     m_received += bytes.size();
     if (!withinLimit(m_received))
         return;
