@@ -988,27 +988,35 @@ void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
 
 void tst_Backend::largePostDoesNotHoldOthersBack_data()
 {
-    QTest::addColumn<QByteArray>("head");
-    QTest::addColumn<QByteArray>("filler");
-    const QByteArray length = lengthHeader(24 * 1024 * 1024);
+    QTest::addColumn<QByteArray>("head");       // without its length and the empty line
+    QTest::addColumn<QByteArray>("bodyStart");
+    QTest::addColumn<QByteArray>("filler");     // the rest of the body, over and over
+    QTest::addColumn<qint64>("bodyBytes");
+
+    const QByteArray upload = "POST /appservice/user/v1/update/TOKEN HTTP/1.1\r\n"
+                              "Content-Type: multipart/form-data; boundary=--------\r\n";
+    constexpr qint64 k24MiB = 24 * 1024 * 1024;
     // Spaces written as "+" and many fields: the slowest kind of form to decode.
-    QTest::newRow("feedback form") << "POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
-                                      "Content-Type: application/x-www-form-urlencoded\r\n"
-                                      + length + "\r\nuserId=1&content="
-                                   << QByteArray("a+b&");
-    QTest::newRow("avatar upload") << "POST /appservice/user/v1/update/TOKEN HTTP/1.1\r\n"
-                                      "Content-Type: multipart/form-data; boundary=--------\r\n"
-                                      + length + "\r\n\r\n----------\r\n"
-                                      "Content-Disposition: form-data; name=\"picture\"; filename=\"a.jpg\"\r\n\r\n"
-                                   << QByteArray("a");
+    QTest::newRow("24 MB feedback form") << QByteArray("POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                                                       "Content-Type: application/x-www-form-urlencoded\r\n")
+                                         << QByteArray("userId=1&content=") << QByteArray("a+b&") << k24MiB;
+    QTest::newRow("24 MB upload") << upload
+                                  << QByteArray("\r\n----------\r\nContent-Disposition: form-data; "
+                                                "name=\"picture\"; filename=\"a.jpg\"\r\n\r\n")
+                                  << QByteArray("a") << k24MiB;
+    // As many pixels as the app's image reader takes: slow to decode, though small to send.
+    const QByteArray picture = avatarBody(pngOf(QSize(5790, 5790)));
+    QTest::newRow("avatar of the most pixels") << upload << picture << QByteArray("a") << qint64(picture.size());
 }
 
 void tst_Backend::largePostDoesNotHoldOthersBack()
 {
     QFETCH(QByteArray, head);
+    QFETCH(QByteArray, bodyStart);
     QFETCH(QByteArray, filler);
-    // Real time, the program on its own: version requests one after another while a 24 MB
-    // post goes in beside them, until it is answered.
+    QFETCH(qint64, bodyBytes);
+    // Real time, the program on its own: version requests one after another while the post
+    // goes in beside them, until it is answered.
     BackendProgram program;
     QVERIFY(program.start(true));
     const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
@@ -1018,7 +1026,8 @@ void tst_Backend::largePostDoesNotHoldOthersBack()
     const QJsonObject user = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4)).object();
     head.replace("TOKEN", user.value("data").toObject().value("userToken").toString().toLatin1());
 
-    Upload post(program.port(), head, 24 * 1024 * 1024 - head.mid(head.indexOf("\r\n\r\n") + 4).size(), filler);
+    Upload post(program.port(), head + lengthHeader(bodyBytes) + "\r\n" + bodyStart, bodyBytes - bodyStart.size(),
+                filler);
     qint64 slowest = 0;
     int versions = 0;
     while (!(post.isDone() && post.answer().contains("\r\n\r\n")) && versions < 10000) {

@@ -45,6 +45,13 @@ HttpResponse HttpResponse::bytes(const QByteArray& body, const QByteArray& conte
     return response;
 }
 
+HttpResponse HttpResponse::afterWork(std::function<QVariant()> work, std::function<HttpResponse(const QVariant&)> then)
+{
+    HttpResponse response;
+    response.later = std::make_shared<const LaterAnswer>(LaterAnswer{std::move(work), std::move(then)});
+    return response;
+}
+
 HttpResponse HttpResponse::notFound()
 {
     return failure(Messages::notFound(), QJsonValue::Null, 404);

@@ -10,6 +10,7 @@
 #include "ProfileHandlers.h"
 #include "ResourceHandlers.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -186,12 +187,32 @@ void Server::handle(HttpConnection* connection, const RecordedRequest& request)
     const int delay = fault ? qMax(0, fault->delayMs) : 0;
     // Always from the event loop, so that no answer is written inside the read that brought it.
     QTimer::singleShot(delay, connection, [this, connection, request, fault] {
-        if (fault && fault->streamedBodyBytes > 0)
-            connection->respondStreamed(answer(request, fault), fault->streamedBodyBytes, !fault->streamedWithoutLength);
+        const HttpResponse response = answer(request, fault);
+        if (response.later)
+            answerLater(connection, response.later);
+        else if (fault && fault->streamedBodyBytes > 0)
+            connection->respondStreamed(response, fault->streamedBodyBytes, !fault->streamedWithoutLength);
         else if (fault && (fault->cutMidBody || fault->stallMidBody))
-            connection->respondCut(answer(request, fault), fault->cutMidBody);
+            connection->respondCut(response, fault->cutMidBody);
         else
-            connection->respond(answer(request, fault));
+            connection->respond(response);
+    });
+}
+
+void Server::answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later)
+{
+    // The connection goes before the handlers do, so a connection still there when the work is
+    // done means that `then` may still use them.
+    QPointer<HttpConnection> target(connection);
+    m_workers.start([later = std::move(later), target] {
+        QVariant result = later->work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [later, target, result = std::move(result)] {
+                if (target)
+                    target->respond(later->then(result));
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QThreadPool>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -88,6 +89,7 @@ private:
     void handle(HttpConnection* connection, const RecordedRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     HttpResponse answer(const RecordedRequest& request, const std::optional<Fault>& fault) const;
+    void answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later);
 
     std::unique_ptr<Store> m_store;
     ServerUrls m_urls;
@@ -107,6 +109,8 @@ private:
     int m_served = 0;
     int m_refusing = 0;
     QList<QPair<QString, Fault>> m_faults;
+    // Slow work of answers (decoding an uploaded picture); waited for when the server goes.
+    QThreadPool m_workers;
 };
 
 } // namespace backend
