@@ -776,6 +776,16 @@ void tst_Backend::storesUploadedAvatar()
                                    avatarBody("plain text"), "multipart/form-data; boundary=--------");
     QCOMPARE(notAPicture.status(), "0");
     QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
+
+    // The picture is checked apart from the event loop; a fault's status still reaches the
+    // answer that follows.
+    Fault failing;
+    failing.httpStatus = 500;
+    m_server->setFault("/user/v1/update/" + token, failing);
+    const Reply faulted = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token, avatarBody(png),
+                               "multipart/form-data; boundary=--------");
+    QCOMPARE(faulted.httpStatus, 500);
+    QCOMPARE(faulted.status(), "1");
 }
 
 void tst_Backend::servesPages_data()

@@ -187,30 +187,35 @@ void Server::handle(HttpConnection* connection, const RecordedRequest& request)
     const int delay = fault ? qMax(0, fault->delayMs) : 0;
     // Always from the event loop, so that no answer is written inside the read that brought it.
     QTimer::singleShot(delay, connection, [this, connection, request, fault] {
-        const HttpResponse response = answer(request, fault);
-        if (response.later)
-            answerLater(connection, response.later);
-        else if (fault && fault->streamedBodyBytes > 0)
-            connection->respondStreamed(response, fault->streamedBodyBytes, !fault->streamedWithoutLength);
-        else if (fault && (fault->cutMidBody || fault->stallMidBody))
-            connection->respondCut(response, fault->cutMidBody);
-        else
-            connection->respond(response);
+        send(connection, answer(request, fault), fault);
     });
 }
 
-void Server::answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later)
+void Server::send(HttpConnection* connection, const HttpResponse& response, const std::optional<Fault>& fault)
 {
-    // The connection goes before the handlers do, so a connection still there when the work is
-    // done means that `then` may still use them.
+    if (response.later)
+        answerLater(connection, response.later, fault);
+    else if (fault && fault->streamedBodyBytes > 0)
+        connection->respondStreamed(response, fault->streamedBodyBytes, !fault->streamedWithoutLength);
+    else if (fault && (fault->cutMidBody || fault->stallMidBody))
+        connection->respondCut(response, fault->cutMidBody);
+    else
+        connection->respond(response);
+}
+
+void Server::answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later,
+                         const std::optional<Fault>& fault)
+{
+    // The connection goes before the server and its handlers do, so a connection still there
+    // when the work is done means that `then` may still use them.
     QPointer<HttpConnection> target(connection);
-    m_workers.start([later = std::move(later), target] {
+    m_workers.start([this, later = std::move(later), target, fault] {
         QVariant result = later->work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [later, target, result = std::move(result)] {
+            [this, later, target, fault, result = std::move(result)] {
                 if (target)
-                    target->respond(later->then(result));
+                    send(target, later->then(result), fault);
             },
             Qt::QueuedConnection);
     });
@@ -254,6 +259,15 @@ HttpResponse Server::answer(const RecordedRequest& received, const std::optional
         response = m_router.dispatch(request);
         if (fault->httpStatus == 200)
             return response;
+        if (const std::shared_ptr<const LaterAnswer> later = response.later) {
+            // The status is that of the answer the work ends in.
+            const int status = fault->httpStatus;
+            return HttpResponse::afterWork(later->work, [later, status](const QVariant& result) {
+                HttpResponse done = later->then(result);
+                done.status = status;
+                return done;
+            });
+        }
     }
     response.status = fault->httpStatus;
     return response;

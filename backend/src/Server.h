@@ -89,7 +89,9 @@ private:
     void handle(HttpConnection* connection, const RecordedRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     HttpResponse answer(const RecordedRequest& request, const std::optional<Fault>& fault) const;
-    void answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later);
+    void send(HttpConnection* connection, const HttpResponse& response, const std::optional<Fault>& fault);
+    void answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later,
+                     const std::optional<Fault>& fault);
 
     std::unique_ptr<Store> m_store;
     ServerUrls m_urls;
