@@ -940,6 +940,8 @@ void tst_Backend::largeBodiesAreTurnedAwayBeforeTheyAreRead()
     if (holdBudget) {
         holder = std::make_unique<Upload>(m_server->port(), uploadHead + lengthHeader(4000) + "\r\n", 2000);
         QTRY_VERIFY(holder->isDone());
+        // A round trip after it: the server has read the holder's head by the time it answers.
+        QVERIFY(rawExchange(kVersionRequest).startsWith("HTTP/1.1 200"));
     }
 
     // The answer comes as soon as the head is in, though the body never follows.
