@@ -1,5 +1,6 @@
 // The stand-in back end, driven through real HTTP on loopback.
 #include "Server.h"
+#include "support/ProcessMemory.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -75,26 +76,97 @@ const QString kDemoPhone = QStringLiteral("13800138000");
 const QByteArray kVersionRequest = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n"
                                    "Connection: close\r\n\r\n";
 
-// Resident memory of this process, from the kernel's account of it.
-qint64 residentBytes()
+// The back end as its own process: its memory and its event loop are its own.
+class BackendProgram
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+public:
+    ~BackendProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
     }
-    return -1;
-}
 
-bool underAddressSanitizer()
+    // Starts it and reads the port it serves on; false if it does not come up. The modifier
+    // runs in the child before the program does.
+    bool start(bool demoContent, const std::function<void()>& childModifier = {})
+    {
+        if (childModifier)
+            m_process.setChildProcessModifier(childModifier);
+        QStringList arguments{"--port", "0", "--database", m_data.filePath("store.sqlite")};
+        if (!demoContent)
+            arguments << "--no-demo";
+        m_process.start(HALVERN_BACKEND_PROGRAM, arguments);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(20000);
+        while (!m_process.canReadLine() && !deadline.hasExpired())
+            m_process.waitForReadyRead(100);
+        m_port = quint16(QUrl(QString::fromUtf8(m_process.readLine().trimmed())).port(0));
+        return m_port > 0;
+    }
+
+    quint16 port() const { return m_port; }
+    qint64 residentBytes() const { return halverntest::residentBytes(QByteArray::number(m_process.processId())); }
+
+    // Stops it; what it wrote to its error output.
+    QByteArray stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+        return m_process.readAllStandardError();
+    }
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A request whose body, the filler over and over, is sent a piece at a time as the socket
+// drains, so that the client holds little of it; what comes back is collected.
+class Upload
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
+public:
+    Upload(quint16 port, const QByteArray& head, qint64 bodyBytes, const QByteArray& filler = "a")
+        : m_piece(filler.repeated(qMax(qsizetype(1), 1024 * 1024 / filler.size())))
+        , m_left(bodyBytes)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket, [this] { sendMore(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_answer += m_socket.readAll(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.write(head);
+        sendMore();
+    }
+
+    // All of the body is out, or the server has closed the connection.
+    bool isDone() const
+    {
+        return (m_left == 0 && m_socket.bytesToWrite() == 0) || m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    qint64 bytesLeft() const { return m_left; }
+    QByteArray answer() const { return m_answer; }
+
+private:
+    void sendMore()
+    {
+        while (m_left > 0 && m_socket.bytesToWrite() < 2 * m_piece.size()) {
+            const qint64 size = qMin(m_left, qint64(m_piece.size()));
+            m_socket.write(m_piece.constData(), size);
+            m_left -= size;
+        }
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_piece;
+    qint64 m_left;
+    QByteArray m_answer;
+};
+
+QByteArray lengthHeader(qint64 bytes)
+{
+    return "Content-Length: " + QByteArray::number(bytes) + "\r\n";
 }
 
 } // namespace
@@ -132,6 +204,11 @@ private slots:
     void recordsRequests();
     void recordIsOptionalAndKeepsTheLatest();
     void memoryStaysBoundedUnderManyLargePosts();
+    void largeBodiesAreTurnedAwayBeforeTheyAreRead_data();
+    void largeBodiesAreTurnedAwayBeforeTheyAreRead();
+    void bodiesHeldAtOnceStayWithinTheBudget();
+    void largePostDoesNotHoldOthersBack_data();
+    void largePostDoesNotHoldOthersBack();
     void closesSlowAndIdleConnections_data();
     void closesSlowAndIdleConnections();
     void slowHeadIsClosedWhileStillTrickling();
@@ -148,8 +225,9 @@ private:
     {
         return send("POST", m_server->baseUrl() + path, formBody(fields));
     }
-    // Raw bytes on a fresh connection; all that comes back until the server closes it.
-    QByteArray rawExchange(const QByteArray& bytes);
+    // Raw bytes on a fresh connection; all that comes back until the server closes it. Port 0:
+    // the in-process server's.
+    QByteArray rawExchange(const QByteArray& bytes, quint16 port = 0);
     QString signIn(const QString& phone, const QString& password);
     void restartServer(const Server::Options& options);
 
@@ -196,11 +274,11 @@ Reply tst_Backend::send(const QByteArray& method, const QString& url, const QByt
     return result;
 }
 
-QByteArray tst_Backend::rawExchange(const QByteArray& bytes)
+QByteArray tst_Backend::rawExchange(const QByteArray& bytes, quint16 port)
 {
     QTcpSocket socket;
     QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    socket.connectToHost(QHostAddress::LocalHost, port ? port : m_server->port());
     socket.write(bytes);
     QByteArray received;
     connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
@@ -698,6 +776,16 @@ void tst_Backend::storesUploadedAvatar()
                                    avatarBody("plain text"), "multipart/form-data; boundary=--------");
     QCOMPARE(notAPicture.status(), "0");
     QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
+
+    // The picture is checked apart from the event loop; a fault's status still reaches the
+    // answer that follows.
+    Fault failing;
+    failing.httpStatus = 500;
+    m_server->setFault("/user/v1/update/" + token, failing);
+    const Reply faulted = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token, avatarBody(png),
+                               "multipart/form-data; boundary=--------");
+    QCOMPARE(faulted.httpStatus, 500);
+    QCOMPARE(faulted.status(), "1");
 }
 
 void tst_Backend::servesPages_data()
@@ -786,11 +874,12 @@ void tst_Backend::recordIsOptionalAndKeepsTheLatest()
 
 void tst_Backend::memoryStaysBoundedUnderManyLargePosts()
 {
-    if (underAddressSanitizer())
+    if (halverntest::underAddressSanitizer())
         QSKIP("the address sanitizer holds freed memory back on purpose");
     // Posts of 100 KB on one kept-alive connection, each sent when the one before is answered.
     constexpr int kPosts = 2000;
-    const QByteArray post = "POST /appservice/app/none HTTP/1.1\r\nContent-Length: 102400\r\n\r\n"
+    const QByteArray post = "POST /appservice/app/none HTTP/1.1\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Length: 102400\r\n\r\n"
                             + QByteArray(102400, 'm');
     QTcpSocket socket;
     int answered = 0;
@@ -804,14 +893,168 @@ void tst_Backend::memoryStaysBoundedUnderManyLargePosts()
     });
     socket.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(socket.waitForConnected(5000));
-    const qint64 before = residentBytes();
+    const qint64 before = halverntest::residentBytes();
     QVERIFY(before > 0);
     socket.write(post);
     QTRY_COMPARE_WITH_TIMEOUT(answered, kPosts, 60000);
-    const qint64 growth = residentBytes() - before;
+    const qint64 growth = halverntest::residentBytes() - before;
     QVERIFY2(growth < 50 * 1024 * 1024, qPrintable(QString("grew by %1 MB").arg(growth >> 20)));
     QVERIFY(m_server->requests().size() < kPosts);
     QCOMPARE(m_server->requests().last().body.size(), 102400);
+}
+
+void tst_Backend::largeBodiesAreTurnedAwayBeforeTheyAreRead_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<qint64>("bodyBytes");
+    QTest::addColumn<bool>("holdBudget");  // another upload holds most of the budget meanwhile
+    QTest::addColumn<QByteArray>("statusLine");
+
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const QByteArray multipart = "multipart/form-data; boundary=--------";
+    QTest::newRow("form past its limit") << form << qint64(2000) << false << QByteArray("HTTP/1.1 413");
+    QTest::newRow("form without a type past its limit") << QByteArray() << qint64(2000) << false
+                                                        << QByteArray("HTTP/1.1 413");
+    QTest::newRow("upload past the request limit") << multipart << qint64(6000) << false << QByteArray("HTTP/1.1 413");
+    QTest::newRow("upload past what the budget has left") << multipart << qint64(3000) << true
+                                                          << QByteArray("HTTP/1.1 503");
+    QTest::newRow("upload within the budget") << multipart << qint64(3000) << false << QByteArray("HTTP/1.1 200");
+}
+
+void tst_Backend::largeBodiesAreTurnedAwayBeforeTheyAreRead()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(bool, holdBudget);
+    QFETCH(QByteArray, statusLine);
+
+    Server::Options options;
+    options.limits.maxFormBytes = 1000;
+    options.limits.maxBodyBytes = 5000;
+    options.bodyBudgetBytes = 5000;
+    restartServer(options);
+    const QByteArray uploadHead = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                                  "Content-Type: multipart/form-data; boundary=--------\r\n";
+    // Half of a 4000-byte upload: its claim stands until it is answered or gone.
+    std::unique_ptr<Upload> holder;
+    if (holdBudget) {
+        holder = std::make_unique<Upload>(m_server->port(), uploadHead + lengthHeader(4000) + "\r\n", 2000);
+        QTRY_VERIFY(holder->isDone());
+        // A round trip after it: the server has read the holder's head by the time it answers.
+        QVERIFY(rawExchange(kVersionRequest).startsWith("HTTP/1.1 200"));
+    }
+
+    // The answer comes as soon as the head is in, though the body never follows.
+    QTcpSocket socket;
+    QByteArray answer;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answer += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QByteArray head = "POST /appservice/suggestion/v1/add HTTP/1.1\r\n" + lengthHeader(bodyBytes);
+    if (!contentType.isEmpty())
+        head += "Content-Type: " + contentType + "\r\n";
+    socket.write(head + "\r\n");
+    if (statusLine.endsWith("200"))
+        socket.write(QByteArray(bodyBytes, 'a'));
+    QTRY_VERIFY2(answer.contains("\r\n\r\n"), answer.constData());
+    QVERIFY2(answer.startsWith(statusLine), answer.constData());
+
+    // Once the holder has gone, its claim is given back.
+    holder.reset();
+    QTRY_VERIFY(rawExchange(uploadHead + lengthHeader(4000) + "Connection: close\r\n\r\n" + QByteArray(4000, 'a'))
+                    .startsWith("HTTP/1.1 200"));
+}
+
+void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
+{
+    if (halverntest::underAddressSanitizer())
+        QSKIP("the address sanitizer holds freed memory back on purpose");
+    // Sixteen uploads of 31 MB that stop 1 MB short, against the program with its own limits.
+    constexpr qint64 kMiB = 1024 * 1024;
+    BackendProgram program;
+    QVERIFY(program.start(false));
+    const qint64 before = program.residentBytes();
+    QVERIFY(before > 0);
+    const QByteArray head = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                            "Content-Type: multipart/form-data; boundary=--------\r\n"
+                            + lengthHeader(31 * kMiB) + "\r\n";
+    std::vector<std::unique_ptr<Upload>> uploads;
+    for (int i = 0; i < 16; ++i)
+        uploads.push_back(std::make_unique<Upload>(program.port(), head, 30 * kMiB));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(uploads.begin(), uploads.end(), [](const auto& u) { return u->isDone(); }),
+                             60000);
+    // All but what the kernel still buffers has reached the program (without the budget it
+    // would have read some 400 MB).
+    const qint64 growth = program.residentBytes() - before;
+    QVERIFY2(growth < 100 * kMiB, qPrintable(QString("grew by %1 MB").arg(growth >> 20)));
+    const auto turnedAway = std::count_if(uploads.begin(), uploads.end(), [](const auto& u) {
+        return u->answer().startsWith("HTTP/1.1 503");
+    });
+    QVERIFY2(turnedAway >= 14, qPrintable(QString::number(turnedAway)));
+
+    // All go; the budget is whole again.
+    uploads.clear();
+    QTRY_VERIFY(rawExchange(kVersionRequest, program.port()).startsWith("HTTP/1.1 200"));
+    const QByteArray errors = program.stop();
+    QVERIFY2(!errors.contains("runtime error"), errors.constData());
+}
+
+void tst_Backend::largePostDoesNotHoldOthersBack_data()
+{
+    QTest::addColumn<QByteArray>("head");       // without its length and the empty line
+    QTest::addColumn<QByteArray>("bodyStart");
+    QTest::addColumn<QByteArray>("filler");     // the rest of the body, over and over
+    QTest::addColumn<qint64>("bodyBytes");
+
+    const QByteArray upload = "POST /appservice/user/v1/update/TOKEN HTTP/1.1\r\n"
+                              "Content-Type: multipart/form-data; boundary=--------\r\n";
+    constexpr qint64 k24MiB = 24 * 1024 * 1024;
+    // Spaces written as "+" and many fields: the slowest kind of form to decode.
+    QTest::newRow("24 MB feedback form") << QByteArray("POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                                                       "Content-Type: application/x-www-form-urlencoded\r\n")
+                                         << QByteArray("userId=1&content=") << QByteArray("a+b&") << k24MiB;
+    QTest::newRow("24 MB upload") << upload
+                                  << QByteArray("\r\n----------\r\nContent-Disposition: form-data; "
+                                                "name=\"picture\"; filename=\"a.jpg\"\r\n\r\n")
+                                  << QByteArray("a") << k24MiB;
+    // As many pixels as the app's image reader takes: slow to decode, though small to send.
+    const QByteArray picture = avatarBody(pngOf(QSize(5790, 5790)));
+    QTest::newRow("avatar of the most pixels") << upload << picture << QByteArray("a") << qint64(picture.size());
+}
+
+void tst_Backend::largePostDoesNotHoldOthersBack()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, bodyStart);
+    QFETCH(QByteArray, filler);
+    QFETCH(qint64, bodyBytes);
+    // Real time, the program on its own: version requests one after another while the post
+    // goes in beside them, until it is answered.
+    BackendProgram program;
+    QVERIFY(program.start(true));
+    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
+    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
+                                            + lengthHeader(login.size()) + "\r\n" + login,
+                                            program.port());
+    const QJsonObject user = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4)).object();
+    head.replace("TOKEN", user.value("data").toObject().value("userToken").toString().toLatin1());
+
+    Upload post(program.port(), head + lengthHeader(bodyBytes) + "\r\n" + bodyStart, bodyBytes - bodyStart.size(),
+                filler);
+    qint64 slowest = 0;
+    int versions = 0;
+    while (!(post.isDone() && post.answer().contains("\r\n\r\n")) && versions < 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray answer = rawExchange(kVersionRequest, program.port());
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        slowest = qMax(slowest, clock.elapsed());
+        ++versions;
+    }
+    QVERIFY2(post.answer().startsWith("HTTP/1.1"), post.answer().constData());
+    QVERIFY2(slowest < 500, qPrintable(QString("a version request waited %1 ms (%2 sent, %3 bytes of the post left)")
+                                           .arg(slowest)
+                                           .arg(versions)
+                                           .arg(post.bytesLeft())));
 }
 
 void tst_Backend::closesSlowAndIdleConnections_data()
@@ -900,20 +1143,14 @@ void tst_Backend::turnsAwayConnectionsPastTheLimit()
 void tst_Backend::holdsAtTheDescriptorLimit()
 {
     // The program under a limit of 256 descriptors while 300 clients connect and stay idle.
-    QTemporaryDir data;
-    QProcess program;
-    program.setChildProcessModifier([] {
+    BackendProgram program;
+    QVERIFY(program.start(false, [] {
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 256;
         setrlimit(RLIMIT_NOFILE, &limit);
-    });
-    program.start(HALVERN_BACKEND_PROGRAM, {"--port", "0", "--no-demo", "--database", data.filePath("store.sqlite")});
-    QVERIFY(program.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 20000);
-    const QUrl base(QString::fromUtf8(program.readLine().trimmed()));
-    const quint16 port = quint16(base.port());
-    QVERIFY(port > 0);
+    }));
+    const quint16 port = program.port();
 
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 300; ++i) {
@@ -951,9 +1188,7 @@ void tst_Backend::holdsAtTheDescriptorLimit()
         }(),
         10000);
 
-    program.terminate();
-    QVERIFY(program.waitForFinished(10000));
-    const QByteArray errors = program.readAllStandardError();
+    const QByteArray errors = program.stop();
     QVERIFY2(!errors.contains("runtime error") && !errors.contains("AddressSanitizer"), errors.constData());
 }
 

@@ -1,3 +1,4 @@
+#include "ProcessMemory.h"
 #include "TestSupport.h"
 
 #include "Server.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/http/SessionClient.h"
 #include "platform/http/UrlConnection.h"
 
 #include <QBuffer>
@@ -237,6 +239,64 @@ private slots:
         QCOMPARE(reply.calls, 0);
         QCOMPARE(blockCalls, 0);
         QVERIFY(!log.contains("data = "));
+    }
+
+    void oversizedReplyFailsWithoutBeingRead_data()
+    {
+        QTest::addColumn<bool>("restClient");  // else the session client
+        QTest::addColumn<bool>("announced");   // the reply gives its length up front
+        QTest::newRow("REST client, length announced") << true << true;
+        QTest::newRow("REST client, length not announced") << true << false;
+        QTest::newRow("session client, length announced") << false << true;
+        QTest::newRow("session client, length not announced") << false << false;
+    }
+
+    void oversizedReplyFailsWithoutBeingRead()
+    {
+        QFETCH(bool, restClient);
+        QFETCH(bool, announced);
+        constexpr qint64 kReplyBytes = 64 * 1024 * 1024;
+        backend::Fault fault;
+        fault.streamedBodyBytes = kReplyBytes;
+        fault.streamedWithoutLength = !announced;
+        const QString path = restClient ? "/app/getVersion" : "/appArticle/v1/indexAdver";
+        (*m_backend)->setFault(path, fault);
+        platform::LogCapture log;
+        const bool measured = halverntest::resetPeakResident();
+        const qint64 before = halverntest::peakResidentBytes();
+
+        Reply reply;
+        int failures = 0;
+        platform::http::NetworkError error;
+        if (restClient) {
+            Login_RegisterAPI::appGetVersonInfoByDic({}, reply.callback());
+        } else {
+            platform::http::SessionClient::manager()->GET(
+                (*m_backend)->baseUrl() + "appservice" + path, {}, {},
+                [&](platform::http::SessionTask&, const QByteArray&) { ++reply.calls; },
+                [&](platform::http::SessionTask&, const platform::http::NetworkError& e) {
+                    ++failures;
+                    error = e;
+                });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(platform::http::UrlConnection::runningCount(), 0, 20000);
+        const qint64 growth = halverntest::peakResidentBytes() - before;
+
+        // A failed transfer, as one cut short: the REST callback never runs, the session
+        // client's failure block runs once, and the log says why.
+        QCOMPARE(reply.calls, 0);
+        const QString why = QString::number(platform::http::UrlConnection::kMaxReplyBytes);
+        if (restClient) {
+            QVERIFY(log.contains("出错信息 = "));
+            QVERIFY(!log.contains("data = "));
+        } else {
+            QCOMPARE(failures, 1);
+            QCOMPARE(error.code, platform::http::UrlConnection::kReplyTooLargeError);
+        }
+        QVERIFY2(log.lines().filter(why).size() == 1, qPrintable(log.lines().join('\n')));
+        // Reading stopped near the limit: memory stays far below the reply's size.
+        if (measured && !halverntest::underAddressSanitizer())
+            QVERIFY2(growth < kReplyBytes / 2, qPrintable(QString("peak grew by %1 MB").arg(growth >> 20)));
     }
 
     void loggedReplyIsWhatTheCallbackGets()

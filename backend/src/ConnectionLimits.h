@@ -8,6 +8,12 @@ namespace backend {
 // the program, tests shorten the times.
 struct ConnectionLimits {
     qsizetype maxHeadBytes = 64 * 1024;
+    // A form body (the account, profile and feedback forms) is decoded in one piece on the
+    // event loop, so it stays small: the longest real one, a feedback text of 2000 characters,
+    // is at most some 18 KB.
+    qsizetype maxFormBytes = 64 * 1024;
+    // Any other body. The largest real one is the avatar upload: a PNG of the picked square,
+    // some 7 MB for a photo at the largest size the app reads.
     qsizetype maxBodyBytes = 32 * 1024 * 1024;
     int requestTimeoutMs = 30000;  // from the first byte of a request until its body is whole
     int idleTimeoutMs = 30000;     // a kept-alive connection with no request on the way

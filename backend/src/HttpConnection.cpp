@@ -2,6 +2,7 @@
 
 #include "HttpHead.h"
 #include "Messages.h"
+#include "StreamedBody.h"
 
 #include <QTcpSocket>
 #include <QUrl>
@@ -18,14 +19,21 @@ bool isDigits(const QByteArray& text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What the socket takes in ahead of the parser; past it the client waits (TCP's own flow
+// control), so that unread requests do not pile up in memory.
+constexpr qint64 kSocketBufferBytes = 64 * 1024;
+
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, QObject* parent)
+HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget,
+                               QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_limits(limits)
+    , m_budget(budget)
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(kSocketBufferBytes);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
@@ -37,6 +45,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limit
 HttpConnection::~HttpConnection()
 {
     m_closed = true;
+    releaseClaim();
     m_socket->disconnect(this);  // no closed() from a connection being destroyed
     m_socket->abort();
 }
@@ -46,6 +55,7 @@ void HttpConnection::respond(const HttpResponse& response)
     if (!m_awaitingAnswer || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_awaitingAnswer = false;
+    releaseClaim();
     m_socket->write(response.serialize(m_keepAlive));
     if (!m_keepAlive) {
         m_closing = true;
@@ -53,7 +63,7 @@ void HttpConnection::respond(const HttpResponse& response)
         m_socket->disconnectFromHost();  // after the pending bytes are written
         return;
     }
-    wait(m_buffer.isEmpty() ? Wait::Idle : Wait::Request);
+    wait(m_buffer.isEmpty() && m_socket->bytesAvailable() == 0 ? Wait::Idle : Wait::Request);
     // A pipelined request may already be buffered; read it on the next turn of the loop.
     QTimer::singleShot(0, this, &HttpConnection::readRequests);
 }
@@ -63,6 +73,7 @@ void HttpConnection::respondCut(const HttpResponse& response, bool thenClose)
     if (!m_awaitingAnswer || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_awaitingAnswer = false;
+    releaseClaim();
     const QByteArray whole = response.serialize(m_keepAlive);
     m_socket->write(whole.left(whole.size() - response.body.size() + response.body.size() / 2));
     if (thenClose) {
@@ -76,6 +87,23 @@ void HttpConnection::respondCut(const HttpResponse& response, bool thenClose)
     wait(Wait::None);
 }
 
+void HttpConnection::respondStreamed(const HttpResponse& response, qint64 bodyBytes, bool announceLength)
+{
+    if (!m_awaitingAnswer || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_awaitingAnswer = false;
+    releaseClaim();
+    // Nothing more is read; the client reads the body for as long as it likes.
+    m_streaming = true;
+    wait(Wait::None);
+    m_socket->write(response.serializeHead(false, announceLength ? bodyBytes : -1));
+    new StreamedBody(m_socket, bodyBytes, [this] {
+        m_closing = true;
+        wait(Wait::Flush);
+        m_socket->disconnectFromHost();  // after the pending bytes are written
+    }, this);
+}
+
 void HttpConnection::refuse()
 {
     m_refused = true;
@@ -84,34 +112,63 @@ void HttpConnection::refuse()
 
 void HttpConnection::readRequests()
 {
-    if (m_closing || m_stalled) {
+    if (m_closing || m_stalled || m_streaming) {
         m_socket->readAll();  // what a rejected client still sends is read and dropped
         return;
     }
-    m_buffer += m_socket->readAll();
     while (!m_awaitingAnswer && !m_closing) {
         if (!m_readingBody) {
+            // Only as much as a head may take: past it the head is too large anyway.
+            m_buffer += readUpTo(m_limits.maxHeadBytes + 1 - m_buffer.size());
             // Tolerate empty lines between requests.
             while (m_buffer.startsWith('\n') || m_buffer.startsWith("\r\n"))
                 m_buffer.remove(0, m_buffer.startsWith('\n') ? 1 : 2);
-            if (m_buffer.isEmpty())
+            if (m_buffer.isEmpty()) {
+                if (m_socket->bytesAvailable() > 0)
+                    continue;
                 return;
+            }
             if (m_waiting != Wait::Request)
                 wait(Wait::Request);  // the time-out runs from a request's first byte
             if (readHead() != Step::Body)
                 return;
         }
-        if (m_buffer.size() < m_bodyLength)
+        if (!readBody())
             return;
-        // Exact copies, so that neither the request nor the buffer keeps a large body's capacity.
-        m_current.body = QByteArray(m_buffer.constData(), m_bodyLength);
-        m_buffer = m_buffer.mid(m_bodyLength);
         m_readingBody = false;
         m_awaitingAnswer = true;
         wait(Wait::None);  // however long the answer takes
         const RecordedRequest request = std::exchange(m_current, {});
         emit requestReady(this, request);
     }
+}
+
+bool HttpConnection::readBody()
+{
+    // What follows the head in the buffer comes first, then the socket, never past the end.
+    const qsizetype fromBuffer = qMin(m_buffer.size(), m_bodyLength - m_current.body.size());
+    appendToBody(QByteArrayView(m_buffer).first(fromBuffer));
+    m_buffer.remove(0, fromBuffer);
+    if (m_current.body.size() < m_bodyLength)
+        appendToBody(readUpTo(m_bodyLength - m_current.body.size()));
+    return m_current.body.size() == m_bodyLength;
+}
+
+void HttpConnection::appendToBody(QByteArrayView bytes)
+{
+    // Room grows with what has arrived (at most twice it) and never past the announced length:
+    // nothing is set aside for bytes not yet sent, and a whole body has no spare capacity.
+    QByteArray& body = m_current.body;
+    const qsizetype needed = body.size() + bytes.size();
+    if (body.capacity() < needed)
+        body.reserve(qMin(m_bodyLength, qMax(needed, 2 * body.size())));
+    body.append(bytes);
+}
+
+QByteArray HttpConnection::readUpTo(qsizetype bytes)
+{
+    // Only what is there: read(n) would first set aside all of n.
+    return m_socket->read(qMin(qint64(bytes), m_socket->bytesAvailable()));
 }
 
 HttpConnection::Step HttpConnection::readHead()
@@ -175,15 +232,18 @@ HttpConnection::Step HttpConnection::readHead()
     }
     bool ok = true;
     m_bodyLength = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-    if (!ok || m_bodyLength > m_limits.maxBodyBytes) {
+    const qsizetype limit = m_current.hasFormBody() ? m_limits.maxFormBytes : m_limits.maxBodyBytes;
+    if (!ok || m_bodyLength > limit) {
         rejectAndClose(413);
         return Step::Invalid;
     }
-    if (m_bodyLength > m_buffer.size()) {
-        m_buffer.reserve(m_bodyLength);
-        if (m_current.header("Expect").toLower() == "100-continue")
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    if (!m_budget.claim(m_bodyLength)) {
+        rejectAndClose(503);
+        return Step::Invalid;
     }
+    m_claimed = m_bodyLength;
+    if (m_bodyLength > m_buffer.size() && m_current.header("Expect").toLower() == "100-continue")
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     m_readingBody = true;
     return Step::Body;
 }
@@ -191,7 +251,9 @@ HttpConnection::Step HttpConnection::readHead()
 void HttpConnection::rejectAndClose(int status)
 {
     m_closing = true;
+    releaseClaim();
     m_buffer = QByteArray();
+    m_current = {};
     const QString message = status == 503 ? Messages::busy() : Messages::badRequest();
     m_socket->write(HttpResponse::failure(message, QJsonValue::Null, status).serialize(false));
     // The client may still be sending: closing now would reset the connection before it reads
@@ -250,7 +312,13 @@ void HttpConnection::markClosed()
         return;
     m_closed = true;
     m_timer.stop();
+    releaseClaim();
     emit closed(this);
+}
+
+void HttpConnection::releaseClaim()
+{
+    m_budget.release(std::exchange(m_claimed, 0));
 }
 
 } // namespace backend

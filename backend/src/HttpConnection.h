@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyBudget.h"
 #include "ConnectionLimits.h"
 #include "HttpResponse.h"
 #include "RecordedRequest.h"
@@ -13,14 +14,15 @@ namespace backend {
 
 // One client connection: reads HTTP/1.1 requests with Content-Length bodies, hands each to the
 // server and writes the answer it is given. Requests are answered in order; a pipelined request
-// waits until the one before it has its answer. The connection never answers by itself except
+// is not read until the one before it has its answer. A body too large for one request is
+// answered 413, one that the shared budget has no room for 503, both before it is read. The connection never answers by itself except
 // for requests it cannot parse or that do not arrive in time, which get an error and a close.
 // An idle connection closes after the idle time-out; one waiting for its answer never times out.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, QObject* parent);
+    HttpConnection(QTcpSocket* socket, const ConnectionLimits& limits, BodyBudget& budget, QObject* parent);
     ~HttpConnection() override;
 
     // Answers the request last handed out; then reads the next one, if any.
@@ -29,6 +31,9 @@ public:
     // Writes the answer's head and half its body and nothing more: then closes the connection,
     // or leaves it open and silent until the client gives up.
     void respondCut(const HttpResponse& response, bool thenClose);
+    // Writes the answer's head and then a JSON body of bodyBytes, made as the client reads it,
+    // and closes. Without announceLength the head gives no length: the close ends the body.
+    void respondStreamed(const HttpResponse& response, qint64 bodyBytes, bool announceLength);
 
     // Turns the client away with 503 and closes, instead of serving it.
     void refuse();
@@ -47,6 +52,10 @@ private:
 
     void readRequests();
     Step readHead();
+    bool readBody();
+    void appendToBody(QByteArrayView bytes);
+    QByteArray readUpTo(qsizetype bytes);
+    void releaseClaim();
     void rejectAndClose(int status);
     void finishClosing();
     void wait(Wait what);
@@ -55,6 +64,8 @@ private:
 
     QTcpSocket* m_socket;
     ConnectionLimits m_limits;
+    BodyBudget& m_budget;
+    qsizetype m_claimed = 0;  // of the budget, for the body being read or answered
     QTimer m_timer;
     Wait m_waiting = Wait::None;
     QByteArray m_buffer;
@@ -67,6 +78,7 @@ private:
     bool m_closed = false;
     bool m_refused = false;
     bool m_stalled = false;  // answered in part and left hanging on purpose
+    bool m_streaming = false;  // writing a streamed answer; nothing more is read
 };
 
 } // namespace backend

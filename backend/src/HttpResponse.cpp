@@ -45,6 +45,13 @@ HttpResponse HttpResponse::bytes(const QByteArray& body, const QByteArray& conte
     return response;
 }
 
+HttpResponse HttpResponse::afterWork(std::function<QVariant()> work, std::function<HttpResponse(const QVariant&)> then)
+{
+    HttpResponse response;
+    response.later = std::make_shared<const LaterAnswer>(LaterAnswer{std::move(work), std::move(then)});
+    return response;
+}
+
 HttpResponse HttpResponse::notFound()
 {
     return failure(Messages::notFound(), QJsonValue::Null, 404);
@@ -52,16 +59,21 @@ HttpResponse HttpResponse::notFound()
 
 QByteArray HttpResponse::serialize(bool keepAlive) const
 {
+    return serializeHead(keepAlive, body.size()) + body;
+}
+
+QByteArray HttpResponse::serializeHead(bool keepAlive, qint64 contentLength) const
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     out += "Server: halvern-backend\r\n";
     if (!contentType.isEmpty())
         out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (contentLength >= 0)
+        out += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     for (const auto& [name, value] : headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
-    out += body;
     return out;
 }
 

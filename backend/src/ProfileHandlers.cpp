@@ -7,8 +7,6 @@
 #include "UserObject.h"
 #include "Validation.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
 namespace backend {
 
@@ -99,28 +97,32 @@ HttpResponse ProfileHandlers::updateCity(const RecordedRequest& request)
 
 HttpResponse ProfileHandlers::uploadAvatar(const RecordedRequest& request, const QString& token)
 {
+    if (!m_store.userByToken(token))
+        return HttpResponse::failure(Messages::tokenInvalid());
+    // Reading a large upload and decoding its picture take long enough to hold other requests
+    // back: that is done on a worker thread, and the avatar stored once it is known good.
+    const QByteArray body = request.body;
+    const QByteArray boundary = MultipartParser::boundaryOf(request.header("Content-Type"));
+    return HttpResponse::afterWork(
+        [body, boundary] { return QVariant::fromValue(UploadedPicture::read(body, boundary)); },
+        [this, token](const QVariant& picture) { return storeAvatar(token, picture.value<UploadedPicture>()); });
+}
+
+HttpResponse ProfileHandlers::storeAvatar(const QString& token, const UploadedPicture& picture)
+{
+    // The user may have signed out while the picture was read.
     std::optional<UserRecord> user = m_store.userByToken(token);
     if (!user)
         return HttpResponse::failure(Messages::tokenInvalid());
-    const QByteArray boundary = MultipartParser::boundaryOf(request.header("Content-Type"));
-    const QList<MultipartPart> parts = MultipartParser::parse(request.body, boundary);
-    const auto picture = std::find_if(parts.cbegin(), parts.cend(),
-                                      [](const MultipartPart& part) { return part.name == "picture"; });
-    if (picture == parts.cend() || picture->data.isEmpty())
+    if (picture.data.isEmpty())
         return HttpResponse::failure(Messages::badParameters());
-
-    // The file name says nothing reliable about the bytes; the format is read from them.
-    QBuffer buffer;
-    buffer.setData(picture->data);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty() || reader.read().isNull())
+    if (picture.format.isEmpty())
         return HttpResponse::failure(QStringLiteral("图片格式错误"));
-    const bool isJpeg = format == "jpeg" || format == "jpg";
-    const QString extension = isJpeg ? QStringLiteral("jpg") : QString::fromLatin1(format);
-    const QByteArray contentType = "image/" + (isJpeg ? QByteArray("jpeg") : format);
+    const bool isJpeg = picture.format == "jpeg" || picture.format == "jpg";
+    const QString extension = isJpeg ? QStringLiteral("jpg") : QString::fromLatin1(picture.format);
+    const QByteArray contentType = "image/" + (isJpeg ? QByteArray("jpeg") : picture.format);
 
-    user->icon = m_store.saveAvatar(user->id, picture->data, contentType, extension);
+    user->icon = m_store.saveAvatar(user->id, picture.data, contentType, extension);
     m_store.updateUser(*user);
     return userReply(*user, token, QStringLiteral("头像上传成功"));
 }

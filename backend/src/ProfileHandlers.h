@@ -3,6 +3,7 @@
 #include "HttpResponse.h"
 #include "RecordedRequest.h"
 #include "StoreRecords.h"
+#include "UploadedPicture.h"
 
 namespace backend {
 
@@ -22,6 +23,7 @@ private:
     HttpResponse updateHouse(const RecordedRequest& request);
     HttpResponse updateCity(const RecordedRequest& request);
     HttpResponse uploadAvatar(const RecordedRequest& request, const QString& token);
+    HttpResponse storeAvatar(const QString& token, const UploadedPicture& picture);
 
     HttpResponse userReply(const UserRecord& user, const QString& token, const QString& msg) const;
 

@@ -13,9 +13,10 @@ QByteArray RecordedRequest::header(const QByteArray& name) const
     return {};
 }
 
-QUrlQuery RecordedRequest::form() const
+void RecordedRequest::readForm()
 {
-    return decodeForm(body);
+    if (!m_form)
+        m_form = hasFormBody() ? decodeForm(body) : QUrlQuery();
 }
 
 bool RecordedRequest::hasFormBody() const

@@ -22,7 +22,9 @@ struct RecordedRequest {
     // First header of that name, compared case-insensitively; empty when absent.
     QByteArray header(const QByteArray& name) const;
     // The body read as application/x-www-form-urlencoded ("+" is a space).
-    QUrlQuery form() const;
+    QUrlQuery form() const { return m_form ? *m_form : decodeForm(body); }
+    // Decodes a form body once, so that each field read after it is cheap.
+    void readForm();
 
     // A parameter of the request: from a form body (a body without a content type counts as
     // one), otherwise from the query. Absent keys give nullopt.
@@ -30,6 +32,9 @@ struct RecordedRequest {
     bool hasFormBody() const;
 
     static QUrlQuery decodeForm(const QByteArray& encoded);
+
+private:
+    std::optional<QUrlQuery> m_form;
 };
 
 } // namespace backend

@@ -10,6 +10,7 @@
 #include "ProfileHandlers.h"
 #include "ResourceHandlers.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,6 +53,7 @@ Server::Server(Options options, QObject* parent)
     , m_recording(options.recordRequests)
     , m_record(options.recordMaxRequests, options.recordMaxBodyBytes)
     , m_limits(options.limits)
+    , m_bodyBudget(options.bodyBudgetBytes)
     , m_maxConnections(connectionsWithinDescriptorLimit(qMax(1, options.maxConnections)))
 {
     qRegisterMetaType<backend::RecordedRequest>();
@@ -147,7 +149,7 @@ void Server::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        auto* connection = new HttpConnection(socket, m_limits, this);
+        auto* connection = new HttpConnection(socket, m_limits, m_bodyBudget, this);
         connect(connection, &HttpConnection::closed, this, &Server::connectionClosed);
         if (m_served >= m_maxConnections) {
             ++m_refusing;
@@ -185,10 +187,37 @@ void Server::handle(HttpConnection* connection, const RecordedRequest& request)
     const int delay = fault ? qMax(0, fault->delayMs) : 0;
     // Always from the event loop, so that no answer is written inside the read that brought it.
     QTimer::singleShot(delay, connection, [this, connection, request, fault] {
-        if (fault && (fault->cutMidBody || fault->stallMidBody))
-            connection->respondCut(answer(request, fault), fault->cutMidBody);
-        else
-            connection->respond(answer(request, fault));
+        send(connection, answer(request, fault), fault);
+    });
+}
+
+void Server::send(HttpConnection* connection, const HttpResponse& response, const std::optional<Fault>& fault)
+{
+    if (response.later)
+        answerLater(connection, response.later, fault);
+    else if (fault && fault->streamedBodyBytes > 0)
+        connection->respondStreamed(response, fault->streamedBodyBytes, !fault->streamedWithoutLength);
+    else if (fault && (fault->cutMidBody || fault->stallMidBody))
+        connection->respondCut(response, fault->cutMidBody);
+    else
+        connection->respond(response);
+}
+
+void Server::answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later,
+                         const std::optional<Fault>& fault)
+{
+    // The connection goes before the server and its handlers do, so a connection still there
+    // when the work is done means that `then` may still use them.
+    QPointer<HttpConnection> target(connection);
+    m_workers.start([this, later = std::move(later), target, fault] {
+        QVariant result = later->work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, later, target, fault, result = std::move(result)] {
+                if (target)
+                    send(target, later->then(result), fault);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -212,12 +241,17 @@ std::optional<Fault> Server::takeFault(const QString& path)
     return fault;
 }
 
-HttpResponse Server::answer(const RecordedRequest& request, const std::optional<Fault>& fault) const
+HttpResponse Server::answer(const RecordedRequest& received, const std::optional<Fault>& fault) const
 {
+    // A form is decoded once, however many fields the handler reads; only while it answers, so
+    // that the record keeps no decoded copy.
+    RecordedRequest request = received;
+    request.readForm();
     if (!fault)
         return m_router.dispatch(request);
     HttpResponse response;
-    if (!fault->body.isEmpty()) {
+    if (!fault->body.isEmpty() || fault->streamedBodyBytes > 0) {
+        // A streamed body is written by the connection after this head.
         response = HttpResponse::bytes(fault->body, "application/json; charset=utf-8");
     } else if (fault->malformedBody) {
         response = HttpResponse::bytes(R"({"status":)", "application/json; charset=utf-8");
@@ -225,6 +259,15 @@ HttpResponse Server::answer(const RecordedRequest& request, const std::optional<
         response = m_router.dispatch(request);
         if (fault->httpStatus == 200)
             return response;
+        if (const std::shared_ptr<const LaterAnswer> later = response.later) {
+            // The status is that of the answer the work ends in.
+            const int status = fault->httpStatus;
+            return HttpResponse::afterWork(later->work, [later, status](const QVariant& result) {
+                HttpResponse done = later->then(result);
+                done.status = status;
+                return done;
+            });
+        }
     }
     response.status = fault->httpStatus;
     return response;

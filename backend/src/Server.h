@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyBudget.h"
 #include "ConnectionLimits.h"
 #include "Fault.h"
 #include "RecordedRequest.h"
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QThreadPool>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -41,6 +43,9 @@ struct ServerOptions {
     // Connections served at once; past it new ones are turned away. Lowered to what the
     // process's descriptor limit leaves room for.
     int maxConnections = 512;
+    // Bytes that request bodies may hold at once, across all connections: room for two of the
+    // largest. A request past it is answered 503 before its body is read.
+    qsizetype bodyBudgetBytes = 64 * 1024 * 1024;
 };
 
 // The stand-in of the brand's REST back end on loopback. It records requests before
@@ -84,6 +89,9 @@ private:
     void handle(HttpConnection* connection, const RecordedRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     HttpResponse answer(const RecordedRequest& request, const std::optional<Fault>& fault) const;
+    void send(HttpConnection* connection, const HttpResponse& response, const std::optional<Fault>& fault);
+    void answerLater(HttpConnection* connection, std::shared_ptr<const LaterAnswer> later,
+                     const std::optional<Fault>& fault);
 
     std::unique_ptr<Store> m_store;
     ServerUrls m_urls;
@@ -98,10 +106,13 @@ private:
     bool m_recording;
     RequestRecord m_record;
     ConnectionLimits m_limits;
+    BodyBudget m_bodyBudget;
     int m_maxConnections;
     int m_served = 0;
     int m_refusing = 0;
     QList<QPair<QString, Fault>> m_faults;
+    // Slow work of answers (decoding an uploaded picture); waited for when the server goes.
+    QThreadPool m_workers;
 };
 
 } // namespace backend

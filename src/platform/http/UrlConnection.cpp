@@ -32,6 +32,8 @@ bool transferBroke(QNetworkReply::NetworkError error, int status)
         || (status >= 200 && status <= 299);
 }
 
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 } // namespace
 
 std::shared_ptr<UrlConnection> UrlConnection::start(const UrlRequest& request,
@@ -72,6 +74,9 @@ void UrlConnection::begin(const UrlRequest& request)
         m_reply = nam.sendCustomRequest(qrequest, method, request.httpBody());
 
     m_running = true;
+    // Reading stops while this much waits unread, so a large reply does not pile up in memory
+    // faster than it is read (and stopped at the limit).
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
 }
@@ -97,9 +102,19 @@ void UrlConnection::onReadyRead()
         m_responded = true;
         m_contentType = m_reply->rawHeader("Content-Type");
         deliver([this, status] { m_delegate->connectionDidReceiveResponse(*this, status); });
+        // A reply that announces more than the limit fails before any of its body is read.
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !withinLimit(length.toLongLong()))
+            return;
     }
-    // An aborted reply (a time-out) is closed and has nothing more to read.
-    const QByteArray bytes = m_reply->isOpen() ? m_reply->readAll() : QByteArray();
+    // An aborted reply (a time-out) is closed and has nothing more to read. One byte past the
+    // limit is enough to know the reply is too large; read(n) sets aside all of n, so it is
+    // asked for no more than is there.
+    const qint64 wanted = qMin(m_reply->bytesAvailable(), kMaxReplyBytes - m_received + 1);
+    const QByteArray bytes = m_reply->isOpen() ? m_reply->read(wanted) : QByteArray();
+    m_received += bytes.size();
+    if (!withinLimit(m_received))
+        return;
     if (!bytes.isEmpty())
         deliver([this, bytes] { m_delegate->connectionDidReceiveData(*this, bytes); });
 }
@@ -111,6 +126,8 @@ void UrlConnection::onFinished()
     // Reports may end the transfer (and release this connection) before this method returns.
     auto keepAlive = shared_from_this();
     onReadyRead();
+    if (!m_reply)
+        return;  // stopped at the limit
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
@@ -122,14 +139,38 @@ void UrlConnection::onFinished()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !transferBroke(reply->error(), status.toInt())) {
         deliver([this] { m_delegate->connectionDidFinishLoading(*this); });
-    } else {
-        NetworkError error;
-        error.code = int(reply->error());
-        error.httpStatus = status.toInt();
-        error.description = reply->errorString();
-        error.url = m_url;
-        deliver([this, error] { m_delegate->connectionDidFailWithError(*this, error); });
+        deliver([this] { end(); });
+        return;
     }
+    NetworkError error;
+    error.code = int(reply->error());
+    error.httpStatus = status.toInt();
+    error.description = reply->errorString();
+    error.url = m_url;
+    fail(error);
+}
+
+bool UrlConnection::withinLimit(qint64 bytes)
+{
+    if (bytes <= kMaxReplyBytes)
+        return true;
+    NetworkError error;
+    error.code = kReplyTooLargeError;
+    error.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    error.description = QStringLiteral("reply larger than %1 bytes; stopped reading it").arg(kMaxReplyBytes);
+    error.url = m_url;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    fail(error);
+    return false;
+}
+
+void UrlConnection::fail(const NetworkError& error)
+{
+    deliver([this, error] { m_delegate->connectionDidFailWithError(*this, error); });
     deliver([this] { end(); });
 }
 
