@@ -653,26 +653,35 @@ void tst_Web::clearedCacheCachesNothingMore()
 {
     CacheableServer server;
     loadAndWait(server.url("/page"));
-    // One fetch of the page's resource, answered from the network or the cache.
+    // One fetch of the page's resource, answered from the network or the cache: 1 when it
+    // arrived, -1 when the fetch failed, 0 when neither happened in time.
     const auto fetchResource = [this] {
-        m_webView->evaluateJavaScript(QStringLiteral("window.got = 0; fetch('/res').then(r => r.text()).then(() => window.got = 1)"), {});
-        // Answers may come after the wait; they write to a flag that outlives it.
-        const auto got = std::make_shared<bool>(false);
-        return QTest::qWaitFor([&] {
-            m_webView->evaluateJavaScript(QStringLiteral("window.got"), [got](const QVariant& v) { *got = v.toInt() == 1; });
-            return *got;
+        m_webView->evaluateJavaScript(QStringLiteral("window.got = 0; fetch('/res').then(r => r.text())"
+                                                     ".then(() => window.got = 1, () => window.got = -1)"), {});
+        // Answers may come after the wait; they write to a state that outlives it.
+        const auto got = std::make_shared<int>(0);
+        QTest::qWaitFor([&] {
+            m_webView->evaluateJavaScript(QStringLiteral("window.got"), [got](const QVariant& v) { *got = v.toInt(); });
+            return *got != 0;
         }, kLoadTimeout);
+        return *got;
     };
-    QVERIFY(fetchResource());
-    QVERIFY(fetchResource());
+    QCOMPARE(fetchResource(), 1);
+    QCOMPARE(fetchResource(), 1);
     QCOMPARE(server.resourceHits, 1);
 
     web::WebProfile::clearCookiesAndCache();
-    // The user comes back to the page after clearing.
+    // The user comes back to the page after clearing. Turning the cache off restarts the
+    // engine's networking, and a fetch made while it restarts may fail: wait for one to arrive.
     loadAndWait(server.url("/page"));
-    QVERIFY(fetchResource());
-    QVERIFY(fetchResource());
-    QCOMPARE(server.resourceHits, 3);
+    int settled = 0;
+    for (int tries = 0; tries < 5 && settled != 1; ++tries)
+        settled = fetchResource();
+    QCOMPARE(settled, 1);
+    const int before = server.resourceHits;
+    QCOMPARE(fetchResource(), 1);
+    QCOMPARE(fetchResource(), 1);
+    QCOMPARE(server.resourceHits, before + 2);
 }
 
 void tst_Web::progressTrackerForwardsAndReports_data()
