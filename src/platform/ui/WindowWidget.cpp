@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QQuickWidget>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <utility>
@@ -78,9 +79,11 @@ bool WindowWidget::event(QEvent* event)
         return true;
     }
     const bool handled = ViewWidget::event(event);
-    // An update request paints the window and its children and flushes the result.
-    if (event->type() == QEvent::UpdateRequest)
+    // An update request paints what is dirty in the window, children included, and flushes it.
+    if (event->type() == QEvent::UpdateRequest && windowHandle() && windowHandle()->isExposed()) {
+        m_framePending = true;
         frameFlushed();
+    }
     return handled;
 }
 

@@ -1,24 +1,15 @@
 #include "platform/web/WebProfile.h"
 
-#include "platform/web/WebPage.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace web {
 
 namespace {
-QPointer<QWebEngineView>& spareView()
-{
-    static QPointer<QWebEngineView> view;
-    return view;
-}
-
 QPointer<QWebEngineProfile>& sharedProfile()
 {
     static QPointer<QWebEngineProfile> profile;
@@ -50,31 +41,6 @@ void WebProfile::clearCookiesAndCache()
         return;
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
-}
-
-void WebProfile::warmUp()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    auto* page = new QWebEnginePage(shared(), QCoreApplication::instance());
-    QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool) { page->deleteLater(); });
-    page->load(QUrl(QStringLiteral("about:blank")));
-
-    // A new engine view costs as much as the engine's start again; the first page the user
-    // opens takes this one. One that nobody took goes with the application.
-    auto* view = new QWebEngineView();
-    view->setPage(new WebPage(shared(), view));
-    spareView() = view;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, view, [] { delete spareView().data(); });
-}
-
-QWebEngineView* WebProfile::takeSpareView()
-{
-    QWebEngineView* view = spareView();
-    spareView() = nullptr;
-    return view;
 }
 
 } // namespace web

@@ -1,7 +1,6 @@
 #pragma once
 
 class QWebEngineProfile;
-class QWebEngineView;
 
 namespace web {
 
@@ -15,14 +14,6 @@ public:
     // Deletes every cookie of the profile and empties its HTTP cache; nothing to do when no
     // web view has made the profile yet.
     static void clearCookiesAndCache();
-    // Starts the engine ahead of the first web view: the profile and a first page, which loads
-    // a blank document and is then let go, so that the first page the user opens does not pay
-    // for the engine's start; and an engine view with its page, made ready for the first web
-    // view to take. Once per run; later calls do nothing.
-    static void warmUp();
-    // The engine view made by warmUp, with a page of ours on the shared profile that has loaded
-    // nothing yet; null when there is none (any more). The caller owns it.
-    static QWebEngineView* takeSpareView();
 };
 
 } // namespace web
