@@ -314,10 +314,23 @@ int main(int argc, char** argv)
         }
     }
     if (only.contains(QLatin1String("stall"))) {
-        const QString stall = QStringLiteral("longest main-thread stall, first 5 s, user scrolling, %1 (ms)").arg(where);
-        target(stall, QStringLiteral("<= 50"));
-        for (int i = 0; i < runs; ++i)
-            add(stall, true, runProgram(benchPath(QStringLiteral("bench_stall")), {}).first.value(QStringLiteral("stall_max_ms")));
+        // A finger that flicks again while the list still coasts (the web engine's warm-up waits
+        // for rest), and one that flicks once and lets the list come to rest (the warm-up takes
+        // its steps in the span measured).
+        for (const int rest : {600, 4000}) {
+            const QString stall =
+                QStringLiteral("longest main-thread stall, first 5 s, flicks %1 ms apart, %2 (ms)").arg(rest).arg(where);
+            const QString ready = QStringLiteral("  (web engine ready within those 5 s, flicks %1 ms apart: runs)").arg(rest);
+            target(stall, QStringLiteral("<= 50"));
+            double readyRuns = 0;
+            for (int i = 0; i < runs; ++i) {
+                const auto figures =
+                    runProgram(benchPath(QStringLiteral("bench_stall")), {QStringLiteral("--rest"), QString::number(rest)}).first;
+                add(stall, true, figures.value(QStringLiteral("stall_max_ms")));
+                readyRuns += figures.value(QStringLiteral("spare_view_ready"));
+            }
+            add(ready, true, readyRuns);
+        }
     }
 
     std::printf("\n%-78s %9s %9s %6s %9s  %s\n", "figure (medians)", "app", "baseline", "ratio", "target", "runs");

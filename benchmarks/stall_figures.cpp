@@ -1,8 +1,10 @@
 // The longest main-thread stall in the first seconds after start, with a user scrolling: the app
 // starts as usual; once its feed has been drawn, a scripted finger flicks the feed up and down
-// (a press, quick moves, a release that leaves the list coasting, a short rest) until five
-// seconds after the process began (at least two seconds of it). Prints the longest time the
-// main thread kept an event waiting in that span.
+// (a press, quick moves, a release that leaves the list coasting, a rest) until five seconds
+// after the process began (at least two seconds of it). Prints the longest time the main thread
+// kept an event waiting in that span.
+//
+//   bench_stall [--rest MS]   the rest after each flick (600 ms: the list is still coasting)
 #include "BenchSupport.h"
 #include "StallWatch.h"
 
@@ -10,6 +12,7 @@
 #include "platform/foundation/PerfMarks.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebWarmUp.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,12 +25,13 @@ constexpr double kUntilMs = 5000;
 constexpr double kAtLeastMs = 2000;
 constexpr int kMoves = 8;
 constexpr int kMoveMs = 12;
-constexpr int kRestMs = 600;
+constexpr int kDefaultRestMs = 600;
 
 class ScriptedUser : public QObject {
 public:
-    explicit ScriptedUser(bench::StallWatch& watch)
+    ScriptedUser(bench::StallWatch& watch, int restMs)
         : m_watch(watch)
+        , m_restMs(restMs)
     {
         platform::PerfMarks::setListener([this](const QString& name, double ms) {
             if (name == QLatin1String("feed-drawn") && m_endMs < 0) {
@@ -43,6 +47,8 @@ private:
     {
         if (platform::PerfMarks::sinceProcessStart() >= m_endMs) {
             bench::report(QStringLiteral("stall_max_ms"), m_watch.longestMs());
+            // Whether the web engine's warm-up ran in the span measured, or waited beyond it.
+            bench::report(QStringLiteral("spare_view_ready"), web::WebWarmUp::isSpareReady() ? 1 : 0);
             QCoreApplication::exit(0);
             return;
         }
@@ -66,11 +72,12 @@ private:
                 return;
             }
             ui::TouchDriver::release(*window, at);
-            QTimer::singleShot(kRestMs, this, [this] { flick(); });
+            QTimer::singleShot(m_restMs, this, [this] { flick(); });
         });
     }
 
     bench::StallWatch& m_watch;
+    int m_restMs;
     double m_endMs = -1;
     int m_flicks = 0;
 };
@@ -81,9 +88,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QStringList arguments = QApplication::arguments().mid(1);
+    int restMs = kDefaultRestMs;
+    if (const int at = int(arguments.indexOf(QStringLiteral("--rest"))); at >= 0 && at + 1 < arguments.size()) {
+        restMs = arguments.at(at + 1).toInt();
+        arguments.remove(at, 2);
+    }
     bench::StallWatch watch;
-    ScriptedUser user(watch);
-    const int code = runApplication(QApplication::arguments().mid(1));
+    ScriptedUser user(watch, restMs);
+    const int code = runApplication(arguments);
     watch.stop();
     return code;
 }
