@@ -1,8 +1,9 @@
 // Baseline: bare web views in a window of the app's size, in the state the app's article view
 // has at a tap: the engine running, the view made at the article view's size, its page on an
 // off-the-record profile with a blank document loaded, and hidden until the tap. A tap shows it
-// and loads the first page; once that has loaded, a second view is made ready the same way and,
-// after a moment of rest, loads the second page.
+// and loads the first page; once that has loaded, a second view is made ready the same way. A
+// moment later the first view goes, as the app's article screen goes when the user comes back,
+// and after another moment the second view loads the second page.
 //
 //   bench_bare_webview URL1 URL2 WIDTHxHEIGHT
 #include "BenchSupport.h"
@@ -54,6 +55,13 @@ private:
 
     void rest(std::function<void()> then) { QTimer::singleShot(kRestMs, this, then); }
 
+    void whenReady(std::function<void()> then)
+    {
+        if (m_next)
+            return then();
+        QTimer::singleShot(20, this, [this, then] { whenReady(then); });
+    }
+
     void open(int index)
     {
         QWebEngineView* view = std::exchange(m_next, nullptr);
@@ -68,7 +76,11 @@ private:
             const double ms = double(m_timer.nsecsElapsed()) / 1e6;
             if (index == 0) {
                 bench::report(QStringLiteral("first_tap_to_loaded_ms"), ms);
-                prepare([this] { rest([this] { open(1); }); });
+                prepare([] {});
+                rest([this] {
+                    delete std::exchange(m_shown, nullptr);
+                    whenReady([this] { rest([this] { open(1); }); });
+                });
             } else {
                 bench::report(QStringLiteral("later_tap_to_loaded_ms"), ms);
                 QCoreApplication::quit();
