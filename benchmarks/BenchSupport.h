@@ -16,6 +16,13 @@ double residentMemoryMiB(const QString& pid = QStringLiteral("self"));
 // User plus system CPU time of a process in seconds.
 double cpuSeconds(const QString& pid = QStringLiteral("self"));
 
+// CPU time of the calling thread in milliseconds: what a frame costs the main thread, apart
+// from the time it waited for a core on a busy machine.
+double threadCpuMs();
+
+// The machine's load averages, as /proc/loadavg gives them.
+QString loadAverage();
+
 // Prints "figure <key> <value>" on standard output, for the runner.
 void report(const QString& key, double value);
 

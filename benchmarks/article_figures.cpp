@@ -1,7 +1,8 @@
 // The article figures, driven as a user would in the app as it starts: once the feed has been
-// drawn and the app has been idle a moment, with the web engine running, a tap on the first
-// article; then the time to the page's finished load and its first paint after navigation start.
-// Prints the page's address too, for the bare web view to load the same page.
+// drawn and the app's warm-up has its spare web view ready, a moment of rest and a tap on the
+// first article, and the time to its page's finished load; then back to the feed, and once the
+// next spare view is ready, a moment of rest and a tap on the second article.
+// Prints the pages' addresses and the web view's size, for the bare web view to do the same.
 #include "BenchSupport.h"
 
 #include "app/AppMain.h"
@@ -15,7 +16,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "platform/web/WebProfile.h"
+#include "platform/web/WebWarmUp.h"
 #include "platform/web/WebView.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@
 #include <cstdio>
 
 namespace {
+
+// A user looks at a screen a moment before tapping.
+constexpr int kRestMs = 1500;
 
 std::shared_ptr<ui::NavigationController> homeStack()
 {
@@ -44,49 +48,55 @@ public:
         platform::PerfMarks::setListener([this](const QString& name, double) {
             if (name == QLatin1String("feed-drawn") && !m_feedDrawn) {
                 m_feedDrawn = true;
-                // Idle a moment after the first screen, as a user looks at it before tapping.
-                QTimer::singleShot(1500, this, [this] { ensureEngineRunning(); });
+                whenSpareReady([this] { tapArticle(0); });
             }
         });
     }
 
 private:
-    // The engine runs in both cases measured: a blank page is loaded on the app's profile.
-    void ensureEngineRunning()
+    // The web view is in the same state in both cases measured: made at its size, hidden, with
+    // a blank document loaded; then the user rests a moment.
+    void whenSpareReady(std::function<void()> then)
     {
-        auto* page = new QWebEnginePage(web::WebProfile::shared(), this);
-        connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool) {
-            page->deleteLater();
-            QTimer::singleShot(300, this, [this] { tapFirstArticle(); });
-        });
-        page->load(QUrl(QStringLiteral("about:blank")));
+        if (!web::WebWarmUp::isSpareReady()) {
+            QTimer::singleShot(20, this, [this, then] { whenSpareReady(then); });
+            return;
+        }
+        QTimer::singleShot(kRestMs, this, then);
     }
 
-    void tapFirstArticle()
+    void tapArticle(int row)
     {
         auto navigation = homeStack();
         auto feed = navigation ? std::dynamic_pointer_cast<MyMainViewController>(navigation->topViewController()) : nullptr;
         if (!feed)
             qFatal("no feed on screen");
         auto cell = std::dynamic_pointer_cast<FavorTableViewCell>(
-            feed->MyHomeTableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+            feed->MyHomeTableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
         if (!cell)
-            qFatal("no first article on screen");
+            qFatal("no article %d on screen", row);
         m_timer.start();
         ui::TouchDriver::tap(*cell->titleLabel());
         auto article = std::dynamic_pointer_cast<DetialContentViewController>(navigation->topViewController());
         if (!article || !article->mian_W())
             qFatal("the tap opened no article");
-        std::printf("url %s\n", qPrintable(article->mian_W()->request().url().toString()));
+        const ui::Rect frame = article->mian_W()->frame();
+        std::printf("url %s\nsize %dx%d\n", qPrintable(article->mian_W()->request().url().toString()),
+                    int(frame.width()), int(frame.height()));
         QWebEnginePage* page = article->mian_W()->engineView()->page();
-        connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool) {
-            bench::report(QStringLiteral("tap_to_loaded_ms"), double(m_timer.nsecsElapsed()) / 1e6);
-            page->runJavaScript(QStringLiteral("(() => { const p = performance.getEntriesByType('paint');"
-                                               " return p.length ? p[0].startTime : -1; })()"),
-                                [](const QVariant& firstPaint) {
-                                    bench::report(QStringLiteral("first_paint_ms"), firstPaint.toDouble());
-                                    QCoreApplication::exit(0);
-                                });
+        connect(page, &QWebEnginePage::loadFinished, this, [this, page, row, navigation](bool) {
+            disconnect(page, nullptr, this, nullptr);
+            const double ms = double(m_timer.nsecsElapsed()) / 1e6;
+            if (row == 0) {
+                bench::report(QStringLiteral("first_tap_to_loaded_ms"), ms);
+                QTimer::singleShot(kRestMs, this, [this, navigation] {
+                    navigation->popViewControllerAnimated(false);
+                    whenSpareReady([this] { tapArticle(1); });
+                });
+            } else {
+                bench::report(QStringLiteral("later_tap_to_loaded_ms"), ms);
+                QCoreApplication::exit(0);
+            }
         });
     }
 

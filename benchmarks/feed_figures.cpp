@@ -1,13 +1,18 @@
 // The home feed's figures, driven as a user would: a thousand articles with distinct pictures
-// paged in from the stand-in back end (served on a thread of its own, so that serving does not
-// land in the app's frames), scrolled top to bottom with a forced paint per step.
-// Prints the steady full-window repaint, p50 and p99 per scroll frame, and memory.
+// paged in from the stand-in back end, which runs in a process of its own (the runner's), so
+// that serving and drawing pictures count in neither the frames nor the memory. Scrolled top to
+// bottom with a forced paint per step; prints wall time and main-thread CPU time per frame (p50,
+// p99), the steady full-window repaint, and the process's memory.
+//
+//   bench_feed              the figures, against the back end named by HALVERN_* variables
+//   bench_feed --seed FILE  fills the back end's store FILE with a thousand articles and exits
 #include "BenchSupport.h"
 
 #include "Server.h"
 #include "TestSupport.h"
 #include "app/MainTabbarController.h"
 #include "content/MyMainViewController.h"
+#include "platform/foundation/AppHome.h"
 #include "platform/foundation/Config.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -16,7 +21,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <memory>
 
@@ -36,51 +40,25 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     return true;
 }
 
-// The back end on its own thread, with the demo content grown to a thousand articles.
-class BackendThread {
-public:
-    BackendThread()
-    {
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context, [this] {
-                m_server = std::make_unique<backend::Server>();
-                const int have = m_server->store().articleCount();
-                m_server->store().inTransaction([this, have] {
-                    for (int id = have + 1; id <= kArticles; ++id) {
-                        backend::ArticleRecord article;
-                        article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
-                        article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
-                        article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
-                        article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
-                        m_server->store().addArticle(article);
-                    }
-                });
-                m_server->listen(0);
-            },
-            Qt::BlockingQueuedConnection);
-        platform::Config::setServiceBaseUrl(m_server->baseUrl());
-        platform::Config::setUserBaseUrl(m_server->userBaseUrl());
-        platform::Config::setImageBaseUrl(m_server->imageBaseUrl());
-        platform::Config::setKefuUrl(m_server->kefuUrl());
-    }
-    ~BackendThread()
-    {
-        QMetaObject::invokeMethod(m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        delete m_context;
-    }
-
-private:
-    QThread m_thread;
-    QObject* m_context = [this] {
-        auto* o = new QObject;
-        o->moveToThread(&m_thread);
-        return o;
-    }();
-    std::unique_ptr<backend::Server> m_server;
-};
+// The demo content grown to a thousand articles, each with a picture of its own.
+int seed(const QString& databasePath)
+{
+    backend::Server::Options options;
+    options.databasePath = databasePath;
+    backend::Server server(options);
+    backend::Store& store = server.store();
+    store.inTransaction([&store] {
+        for (int id = store.articleCount() + 1; id <= kArticles; ++id) {
+            backend::ArticleRecord article;
+            article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
+            article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
+            article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
+            article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
+            store.addArticle(article);
+        }
+    });
+    return store.articleCount() >= kArticles ? 0 : 1;
+}
 
 } // namespace
 
@@ -88,9 +66,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--seed"))
+        return seed(app.arguments().value(2));
     halverntest::AppSandbox sandbox(false);
     halverntest::resetPlatform();
-    BackendThread backend;
+    platform::Config::load({});
+    // A home of its own: no picture cached on disk by an earlier run.
+    platform::AppHome::setPath(sandbox.home());
 
     auto shell = MainTabbarController::create();
     auto window = ui::Window::create();
@@ -115,14 +97,19 @@ int main(int argc, char** argv)
     const double firstScreen = bench::residentMemoryMiB();
 
     std::vector<double> frames;
+    std::vector<double> frameCpu;
     double y = 0;
     while (true) {
+        // Wall time of the frame alone; main-thread CPU time of the frame and of the events
+        // handled before the next one (pictures arriving), as a frame interval costs.
+        const double cpuBefore = bench::threadCpuMs();
         timer.start();
         table.setContentOffset({0, y});
         table.layoutIfNeeded();
         host->repaint();
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();
+        frameCpu.push_back(bench::threadCpuMs() - cpuBefore);
         const double bottom = table.maximumContentOffset().y;
         if (y >= bottom) {
             if (feed->ConModelArray().size() >= size_t(kArticles))
@@ -138,6 +125,8 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("scroll_frames"), double(frames.size()));
     bench::report(QStringLiteral("scroll_p50_ms"), bench::percentile(frames, 0.5));
     bench::report(QStringLiteral("scroll_p99_ms"), bench::percentile(frames, 0.99));
+    bench::report(QStringLiteral("scroll_cpu_p50_ms"), bench::percentile(frameCpu, 0.5));
+    bench::report(QStringLiteral("scroll_cpu_p99_ms"), bench::percentile(frameCpu, 0.99));
     bench::report(QStringLiteral("memory_first_screen_mib"), firstScreen);
     bench::report(QStringLiteral("memory_after_scroll_mib"), bench::residentMemoryMiB());
 

@@ -1,7 +1,10 @@
 // Runs the app's figures and their baselines, alternating app and baseline run by run, and
-// prints for each figure the app's median, the baseline's median and their ratio.
+// prints for each figure the app's median, the baseline's median, their ratio and the target,
+// with the machine's load before and after. The stand-in back end runs in a process of its own,
+// its store grown to a thousand articles, for the app and the baselines alike.
 //
-//   bench_runner --bin BUILD_DIR --runs N [--display offscreen|virtual] [--only start,idle,feed,article]
+//   bench_runner --bin BUILD_DIR --runs N [--display offscreen|virtual]
+//                [--only start,idle,feed,article,stall]
 #include "BenchSupport.h"
 
 #include <QCommandLineParser>
@@ -26,6 +29,7 @@ struct Samples {
 };
 
 QMap<QString, Samples> g_figures;
+QMap<QString, QString> g_targets;
 QStringList g_order;
 
 void add(const QString& figure, bool app, double value)
@@ -34,6 +38,9 @@ void add(const QString& figure, bool app, double value)
         g_order << figure;
     (app ? g_figures[figure].app : g_figures[figure].base).push_back(value);
 }
+
+// What the figure should come to: a ratio to the baseline ("<= 1.15x") or a value ("< 16.7").
+void target(const QString& figure, const QString& text) { g_targets.insert(figure, text); }
 
 // A child process whose output (both channels) is read line by line.
 class Child {
@@ -127,8 +134,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("7"));
     const QCommandLineOption displayOption(QStringLiteral("display"), QStringLiteral("offscreen or virtual."),
                                            QStringLiteral("KIND"), QStringLiteral("offscreen"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("start,idle,feed,article"),
-                                        QStringLiteral("LIST"), QStringLiteral("start,idle,feed,article"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("start,idle,feed,article,stall"),
+                                        QStringLiteral("LIST"), QStringLiteral("start,idle,feed,article,stall"));
     parser.addOptions({binOption, runsOption, displayOption, onlyOption});
     parser.process(app);
     const QDir bin(parser.value(binOption));
@@ -143,12 +150,23 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("halvern.perf.info=true"));
 
+    const QString appPath = bin.filePath(QStringLiteral("src/halvern"));
+    auto benchPath = [&](const QString& name) { return bin.filePath(QStringLiteral("benchmarks/") + name); };
+    const QString loadBefore = bench::loadAverage();
+
+    // The back end's store, seeded once with the demo content and a thousand articles.
+    const QString database = scratch.filePath(QStringLiteral("backend.sqlite"));
+    {
+        QProcessEnvironment seedEnv = QProcessEnvironment::systemEnvironment();
+        seedEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Child seeding(benchPath(QStringLiteral("bench_feed")), {QStringLiteral("--seed"), database}, seedEnv);
+        if (!seeding.waitForExit())
+            qFatal("could not seed the back end's store");
+    }
     QProcessEnvironment backendEnv = QProcessEnvironment::systemEnvironment();
     backendEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Child backend(bin.filePath(QStringLiteral("backend/halvern-backend")),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
-                   scratch.filePath(QStringLiteral("backend.sqlite"))},
-                  backendEnv);
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database}, backendEnv);
     const auto url = backend.waitForLine(QRegularExpression(QStringLiteral("^http://")), 30000);
     if (!url)
         qFatal("the back end did not start");
@@ -159,15 +177,21 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("HALVERN_USER_BASE_URL"), base.chopped(1));
     env.insert(QStringLiteral("HALVERN_IMAGE_BASE_URL"), base + QStringLiteral("images/"));
     env.insert(QStringLiteral("HALVERN_KEFU_URL"), base + QStringLiteral("appservice/resource/app/clientserver.html"));
+    // One home for every run, as a user's later starts find it (past the first start's guide).
     env.insert(QStringLiteral("HALVERN_HOME"), scratch.filePath(QStringLiteral("home")));
 
-    const QString appPath = bin.filePath(QStringLiteral("src/halvern"));
-    auto benchPath = [&](const QString& name) { return bin.filePath(QStringLiteral("benchmarks/") + name); };
     const QRegularExpression feedDrawn(QStringLiteral("mark feed-drawn "));
     const QRegularExpression firstFrame(QStringLiteral("mark first-frame"));
 
+    const QString startFigure = QStringLiteral("start to feed drawn (flushed), %1 (ms)").arg(where);
+    const QString peakFigure = QStringLiteral("peak memory at first screen, %1 (MiB)").arg(where);
+    const QString replyFigure = QStringLiteral("feed reply to rows drawn (flushed), %1 (ms)").arg(where);
+    target(startFigure, QStringLiteral("<= 1.15x"));
+    target(peakFigure, QStringLiteral("<= 1.2x"));
+    target(replyFigure, QStringLiteral("< 16.7"));
+    // The app against an empty window that loads the same Qt modules.
     auto runStart = [&](bool isApp, bool record) {
-        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window")), {}, env);
+        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
         const auto line = child.waitForLine(isApp ? feedDrawn : firstFrame);
         const double ms = child.elapsedMs();
         const double peak = bench::peakMemoryMiB(child.pid());
@@ -175,33 +199,34 @@ int main(int argc, char** argv)
             qFatal("no first frame from %s:\n%s", isApp ? "the app" : "the baseline", qPrintable(child.lines().join('\n')));
         if (!record)
             return;
-        add(QStringLiteral("start to feed drawn, %1 (ms)").arg(where), isApp, ms);
-        add(QStringLiteral("peak memory at first screen, %1 (MiB)").arg(where), isApp, peak);
+        add(startFigure, isApp, ms);
+        add(peakFigure, isApp, peak);
         if (isApp) {
             const double reply = markValue(child.lines(), QStringLiteral("feed-reply"));
             const double drawn = markValue(child.lines(), QStringLiteral("feed-drawn"));
-            add(QStringLiteral("feed reply to rows drawn, %1 (ms)").arg(where), true, drawn - reply);
+            add(replyFigure, true, drawn - reply);
         }
     };
-    // The empty window again, with the app's Qt modules loaded: a second baseline for the start.
-    auto runLinkedStart = [&] {
-        Child child(benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
+    // An empty window of Qt Widgets alone: what the other Qt modules cost to load, for reference.
+    auto runWidgetsOnlyStart = [&] {
+        Child child(benchPath(QStringLiteral("bench_empty_window")), {}, env);
         if (!child.waitForLine(firstFrame))
-            qFatal("no first frame from the linked baseline");
-        add(QStringLiteral("  (empty window linking the app's Qt modules: start, %1 (ms))").arg(where), false,
-            child.elapsedMs());
-        add(QStringLiteral("  (empty window linking the app's Qt modules: peak memory, %1 (MiB))").arg(where), false,
+            qFatal("no first frame from the empty window");
+        add(QStringLiteral("  (empty window of Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
+        add(QStringLiteral("  (empty window of Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
             bench::peakMemoryMiB(child.pid()));
     };
+    const QString idleFigure = QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where);
+    target(idleFigure, QStringLiteral("< 0.5"));
     auto runIdle = [&](bool isApp) {
-        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window")), {}, env);
+        Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
         if (!child.waitForLine(isApp ? feedDrawn : firstFrame))
             qFatal("no first frame");
         sleepMs(2000);
         const double before = bench::cpuSeconds(child.pid());
         sleepMs(10000);
         const double used = bench::cpuSeconds(child.pid()) - before;
-        add(QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where), isApp, used / 10.0 * 100);
+        add(idleFigure, isApp, used / 10.0 * 100);
     };
     auto runProgram = [&](const QString& program, const QStringList& arguments) {
         Child child(program, arguments, env);
@@ -218,7 +243,7 @@ int main(int argc, char** argv)
             const bool appFirst = i % 2 == 0;
             runStart(appFirst, true);
             runStart(!appFirst, true);
-            runLinkedStart();
+            runWidgetsOnlyStart();
         }
     }
     if (only.contains(QLatin1String("idle"))) {
@@ -228,27 +253,34 @@ int main(int argc, char** argv)
         }
     }
     if (only.contains(QLatin1String("article"))) {
-        // The app says which page it opened; the first run learns it, later runs alternate.
-        QString pageUrl;
+        const QString firstFigure = QStringLiteral("article tap to page loaded, first article, %1 (ms)").arg(where);
+        const QString laterFigure = QStringLiteral("article tap to page loaded, later article, %1 (ms)").arg(where);
+        target(firstFigure, QStringLiteral("<= 1.2x"));
+        target(laterFigure, QStringLiteral("<= 1.2x"));
+        // The app says which pages it opened and at what size; the first run learns them.
+        QStringList pageUrls;
+        QString viewSize;
         auto runArticle = [&] {
             const auto [figures, lines] = runProgram(benchPath(QStringLiteral("bench_article")), {});
+            QStringList urls;
             for (const QString& line : lines) {
                 if (line.startsWith(QLatin1String("url ")))
-                    pageUrl = line.mid(4);
+                    urls << line.mid(4);
+                else if (line.startsWith(QLatin1String("size ")))
+                    viewSize = line.mid(5);
             }
-            if (pageUrl.isEmpty())
-                qFatal("the article bench opened no page:\n%s", qPrintable(lines.join('\n')));
-            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), true,
-                figures.value(QStringLiteral("tap_to_loaded_ms")));
-            add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), true,
-                figures.value(QStringLiteral("first_paint_ms")));
+            if (urls.size() < 2 || !figures.contains(QStringLiteral("later_tap_to_loaded_ms")))
+                qFatal("the article bench did not open two pages:\n%s", qPrintable(lines.join('\n')));
+            pageUrls = urls;
+            add(firstFigure, true, figures.value(QStringLiteral("first_tap_to_loaded_ms")));
+            add(laterFigure, true, figures.value(QStringLiteral("later_tap_to_loaded_ms")));
         };
         auto runBareView = [&] {
-            const auto figures = runProgram(benchPath(QStringLiteral("bench_bare_webview")), {pageUrl}).first;
-            add(QStringLiteral("article tap to page loaded, engine running, %1 (ms)").arg(where), false,
-                figures.value(QStringLiteral("tap_to_loaded_ms")));
-            add(QStringLiteral("first paint after navigation start, %1 (ms)").arg(where), false,
-                figures.value(QStringLiteral("first_paint_ms")));
+            const auto figures =
+                runProgram(benchPath(QStringLiteral("bench_bare_webview")), {pageUrls.value(0), pageUrls.value(1), viewSize})
+                    .first;
+            add(firstFigure, false, figures.value(QStringLiteral("first_tap_to_loaded_ms")));
+            add(laterFigure, false, figures.value(QStringLiteral("later_tap_to_loaded_ms")));
         };
         for (int i = 0; i < runs; ++i) {
             if (i % 2 == 0) {
@@ -261,29 +293,59 @@ int main(int argc, char** argv)
         }
     }
     if (only.contains(QLatin1String("feed"))) {
+        const QString cpu99 = QStringLiteral("scroll frame p99, main-thread CPU, 1000 rows, %1 (ms)").arg(where);
+        const QString cpu50 = QStringLiteral("scroll frame p50, main-thread CPU, 1000 rows, %1 (ms)").arg(where);
+        const QString wall99 = QStringLiteral("scroll frame p99, wall, 1000 rows, %1 (ms)").arg(where);
+        const QString wall50 = QStringLiteral("scroll frame p50, wall, 1000 rows, %1 (ms)").arg(where);
+        const QString memory = QStringLiteral("memory after scrolling 1000 articles over first screen, app alone (MiB)");
+        target(cpu99, QStringLiteral("<= 1.0x"));
+        target(memory, QStringLiteral("<= 40"));
         for (int i = 0; i < std::min(runs, 3); ++i) {
             const auto feed = runProgram(benchPath(QStringLiteral("bench_feed")), {}).first;
             const auto list = runProgram(benchPath(QStringLiteral("bench_stock_list")), {}).first;
-            add(QStringLiteral("scroll frame p99, 1000 rows, %1 (ms)").arg(where), true, feed.value(QStringLiteral("scroll_p99_ms")));
-            add(QStringLiteral("scroll frame p99, 1000 rows, %1 (ms)").arg(where), false, list.value(QStringLiteral("scroll_p99_ms")));
-            add(QStringLiteral("scroll frame p50, 1000 rows, %1 (ms)").arg(where), true, feed.value(QStringLiteral("scroll_p50_ms")));
-            add(QStringLiteral("scroll frame p50, 1000 rows, %1 (ms)").arg(where), false, list.value(QStringLiteral("scroll_p50_ms")));
+            for (const auto& [figure, key] : {std::pair{cpu99, "scroll_cpu_p99_ms"}, std::pair{cpu50, "scroll_cpu_p50_ms"},
+                                               std::pair{wall99, "scroll_p99_ms"}, std::pair{wall50, "scroll_p50_ms"}}) {
+                add(figure, true, feed.value(QString::fromLatin1(key)));
+                add(figure, false, list.value(QString::fromLatin1(key)));
+            }
             add(QStringLiteral("steady full-window repaint, %1 (ms)").arg(where), true, feed.value(QStringLiteral("repaint_ms")));
-            add(QStringLiteral("memory after scrolling 1000 articles over first screen (MiB)"), true,
+            add(memory, true,
                 feed.value(QStringLiteral("memory_after_scroll_mib")) - feed.value(QStringLiteral("memory_first_screen_mib")));
         }
     }
+    if (only.contains(QLatin1String("stall"))) {
+        // A finger that flicks again while the list still coasts (the web engine's warm-up waits
+        // for rest), and one that flicks once and lets the list come to rest (the warm-up takes
+        // its steps in the span measured).
+        for (const int rest : {600, 4000}) {
+            const QString stall =
+                QStringLiteral("longest main-thread stall, first 5 s, flicks %1 ms apart, %2 (ms)").arg(rest).arg(where);
+            const QString ready = QStringLiteral("  (web engine ready within those 5 s, flicks %1 ms apart: runs)").arg(rest);
+            target(stall, QStringLiteral("<= 50"));
+            double readyRuns = 0;
+            for (int i = 0; i < runs; ++i) {
+                const auto figures =
+                    runProgram(benchPath(QStringLiteral("bench_stall")), {QStringLiteral("--rest"), QString::number(rest)}).first;
+                add(stall, true, figures.value(QStringLiteral("stall_max_ms")));
+                readyRuns += figures.value(QStringLiteral("spare_view_ready"));
+            }
+            add(ready, true, readyRuns);
+        }
+    }
 
-    std::printf("\n%-70s %10s %10s %7s  %s\n", "figure (medians)", "app", "baseline", "ratio", "runs");
+    std::printf("\n%-78s %9s %9s %6s %9s  %s\n", "figure (medians)", "app", "baseline", "ratio", "target", "runs");
     for (const QString& figure : std::as_const(g_order)) {
         const Samples& s = g_figures[figure];
         const double app = bench::median(s.app);
         const double baseValue = bench::median(s.base);
         const QString baseText = s.base.empty() ? QStringLiteral("-") : QString::number(baseValue, 'f', 2);
-        const QString ratio = s.base.empty() || baseValue == 0 ? QStringLiteral("-") : QString::number(app / baseValue, 'f', 2);
+        const QString ratio = s.base.empty() || s.app.empty() || baseValue == 0 ? QStringLiteral("-")
+                                                                                : QString::number(app / baseValue, 'f', 2);
         const QString appText = s.app.empty() ? QStringLiteral("-") : QString::number(app, 'f', 2);
-        std::printf("%-70s %10s %10s %7s  %zu/%zu\n", qPrintable(figure), qPrintable(appText), qPrintable(baseText),
-                    qPrintable(s.app.empty() ? QStringLiteral("-") : ratio), s.app.size(), s.base.size());
+        std::printf("%-78s %9s %9s %6s %9s  %zu/%zu\n", qPrintable(figure), qPrintable(appText), qPrintable(baseText),
+                    qPrintable(ratio), qPrintable(g_targets.value(figure, QStringLiteral("-"))), s.app.size(), s.base.size());
     }
+    std::printf("load average (1, 5, 15 min): %s before, %s after\n", qPrintable(loadBefore),
+                qPrintable(bench::loadAverage()));
     return 0;
 }

@@ -1,16 +1,25 @@
 // Baseline: a stock QListView whose delegate paints the feed's row (a grey band, the title, a
 // rounded picture with the favourite mark, the introduction), scrolled through a thousand rows
-// with a forced paint per step, as the feed figure does. Prints p50 and p99 per frame.
+// with a forced paint per step, as the feed figure does. Its pictures are the feed's thousand,
+// fetched from the same back end as rows come into sight, each decoded and scaled to its drawn
+// size once on a pool thread. Prints wall time and main-thread CPU time per frame (p50, p99).
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 
 #include <vector>
 
@@ -19,6 +28,7 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kStep = 120;
 constexpr int kRowHeight = 280;
+const QSize kPictureSize(355, 175);
 
 QFont font(int pixels)
 {
@@ -30,20 +40,12 @@ QFont font(int pixels)
 
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate()
+    RowDelegate(QString imageBase, QListView& list)
         : m_title(font(16))
         , m_subtitle(font(13))
+        , m_imageBase(std::move(imageBase))
+        , m_list(&list)
     {
-        // A few distinct pictures, already at the size they are drawn.
-        for (int i = 0; i < 16; ++i) {
-            QImage picture(355, 175, QImage::Format_RGB32);
-            QPainter p(&picture);
-            QLinearGradient gradient(0, 0, 355, 175);
-            gradient.setColorAt(0, QColor::fromHsv(i * 22, 90, 230));
-            gradient.setColorAt(1, QColor::fromHsv(i * 22 + 40, 120, 160));
-            p.fillRect(picture.rect(), gradient);
-            m_pictures.push_back(QPixmap::fromImage(picture));
-        }
         QImage heart(25, 25, QImage::Format_ARGB32_Premultiplied);
         heart.fill(Qt::transparent);
         QPainter p(&heart);
@@ -70,10 +72,13 @@ public:
                           index.data().toString());
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;
-        const QRect pictureRect(r.x() + 10, r.y() + 60, 355, 175);
+        const QRect pictureRect(QPoint(r.x() + 10, r.y() + 60), kPictureSize);
         rounded.addRoundedRect(pictureRect, 4, 4);
         painter->setClipPath(rounded);
-        painter->drawPixmap(pictureRect.topLeft(), m_pictures[size_t(index.row()) % m_pictures.size()]);
+        if (const auto it = m_pictures.constFind(index.row()); it != m_pictures.cend())
+            painter->drawImage(pictureRect.topLeft(), *it);
+        else
+            fetch(index.row());
         painter->setClipping(false);
         painter->drawPixmap(pictureRect.right() - 35, pictureRect.y() + 5, m_heart);
         painter->setFont(m_subtitle);
@@ -83,11 +88,39 @@ public:
         painter->restore();
     }
 
+    int pictureCount() const { return int(m_pictures.size()); }
+
 private:
+    void fetch(int row) const
+    {
+        if (m_requested.contains(row))
+            return;
+        m_requested.insert(row);
+        const QUrl url(m_imageBase + QStringLiteral("pictures/article-%1.jpg").arg(row + 1));
+        QNetworkReply* reply = m_network.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, m_list, [this, reply, row] {
+            reply->deleteLater();
+            const QByteArray data = reply->readAll();
+            QPointer<QListView> list = m_list;
+            QThreadPool::globalInstance()->start([this, data, row, list] {
+                QImage picture = QImage::fromData(data).scaled(kPictureSize, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation);
+                QMetaObject::invokeMethod(list, [this, row, picture = std::move(picture), list] {
+                    m_pictures.insert(row, picture);
+                    list->viewport()->update(list->visualRect(list->model()->index(row, 0)));
+                });
+            });
+        });
+    }
+
     QFont m_title;
     QFont m_subtitle;
-    std::vector<QPixmap> m_pictures;
+    QString m_imageBase;
+    QPointer<QListView> m_list;
     QPixmap m_heart;
+    mutable QNetworkAccessManager m_network;
+    mutable QSet<int> m_requested;
+    mutable QHash<int, QImage> m_pictures;
 };
 
 } // namespace
@@ -99,8 +132,8 @@ int main(int argc, char** argv)
     for (int i = 1; i <= kRows; ++i)
         titles << QStringLiteral("第%1篇 家居灵感").arg(i);
     QStringListModel model(titles);
-    RowDelegate delegate;
     QListView list;
+    RowDelegate delegate(qEnvironmentVariable("HALVERN_IMAGE_BASE_URL"), list);
     list.setModel(&model);
     list.setItemDelegate(&delegate);
     list.setUniformItemSizes(true);
@@ -110,20 +143,30 @@ int main(int argc, char** argv)
     list.setFrameShape(QFrame::NoFrame);
     list.resize(375, 667);
     list.show();
-    QCoreApplication::processEvents();
+    // The first pictures come in, as the feed figure waits for its own.
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
     QScrollBar* bar = list.verticalScrollBar();
     std::vector<double> frames;
+    std::vector<double> frameCpu;
     QElapsedTimer timer;
     for (int y = 0; y <= bar->maximum(); y += kStep) {
+        const double cpuBefore = bench::threadCpuMs();
         timer.start();
         bar->setValue(y);
         list.repaint();
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();
+        frameCpu.push_back(bench::threadCpuMs() - cpuBefore);
     }
     bench::report(QStringLiteral("scroll_frames"), double(frames.size()));
     bench::report(QStringLiteral("scroll_p50_ms"), bench::percentile(frames, 0.5));
     bench::report(QStringLiteral("scroll_p99_ms"), bench::percentile(frames, 0.99));
+    bench::report(QStringLiteral("scroll_cpu_p50_ms"), bench::percentile(frameCpu, 0.5));
+    bench::report(QStringLiteral("scroll_cpu_p99_ms"), bench::percentile(frameCpu, 0.99));
+    bench::report(QStringLiteral("pictures_shown"), delegate.pictureCount());
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }

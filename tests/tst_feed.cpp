@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/kit/AutoRefreshFooter.h"
@@ -721,6 +722,31 @@ private slots:
         QCOMPARE(cell->imgView()->frame(), ui::Rect(s(10), s(60), width - s(20), s(175)));
         QCOMPARE(cell->favorBtn()->frame(), ui::Rect(width - s(20) - s(35), s(5), s(25), s(25)));
         QCOMPARE(cell->favorBtn()->superview(), cell->imgView().get());
+    }
+
+    // Work that waits for the first screen (the web engine's warm-up) hears when the feed's
+    // first page, or its failure, has been drawn.
+    void announcesTheFirstScreenOnceDrawn_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::newRow("rows") << 200;
+        QTest::newRow("failure") << 500;
+    }
+    void announcesTheFirstScreenOnceDrawn()
+    {
+        QFETCH(int, httpStatus);
+        backend::Fault fault;
+        fault.httpStatus = httpStatus;
+        fault.times = 1;
+        (*m_backend)->setFault(kFeedPath, fault);
+        int announced = 0;
+        const auto owner = std::make_shared<int>();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            owner, HomeFeedDidDrawNotification, [&announced](const platform::Notification&) { ++announced; });
+        auto& feed = showFeed();
+        QCOMPARE(announced, 0);
+        QTRY_COMPARE(announced, 1);
+        QCOMPARE(feed.ConModelArray().size(), size_t(httpStatus == 200 ? 10 : 0));
     }
 
     void rendersTheFeed()

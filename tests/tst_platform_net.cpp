@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPainter>
 #include <QtTest>
 
 using platform::http::ImageLoader;
@@ -392,6 +393,45 @@ private slots:
         QCOMPARE(third->image(), placeholder);
         QTRY_VERIFY(third->image() != placeholder);
         QCOMPARE(third->image()->size(), loaded.image->size());
+        QCOMPARE((*m_backend)->requestsTo("pictures/article-1.jpg").size(), 1);
+    }
+
+    // A picture comes already scaled to the size its view fills, made off the main thread,
+    // whether downloaded or read from the disk cache; the view draws that copy as it is.
+    void pictureArrivesScaledForItsView_data()
+    {
+        QTest::addColumn<bool>("fromDisk");
+        QTest::newRow("downloaded") << false;
+        QTest::newRow("from the disk cache") << true;
+    }
+    void pictureArrivesScaledForItsView()
+    {
+        QFETCH(bool, fromDisk);
+        const QUrl url((*m_backend)->imageBaseUrl() + "pictures/article-1.jpg");
+        if (fromDisk) {
+            auto earlier = ui::ImageView::create();
+            ImageLoader::shared().setImage(*earlier, url);
+            QTRY_VERIFY(earlier->image());
+            QTRY_COMPARE(ImageLoader::shared().fileCount(), 1);
+            earlier.reset();
+            ImageLoader::shared().clearMemory();
+        }
+        auto view = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 120, 60));
+        ImageLoader::shared().setImage(*view, url);
+        QTRY_VERIFY(view->image());
+        const QSize pixels = view->scaledPixelSize();
+        QCOMPARE(pixels, QSize(120, 60));
+        const QImage copy = view->image()->scaledCopy(pixels);
+        QVERIFY(!copy.isNull());
+        QCOMPARE(copy, view->image()->qimage().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            view->draw(painter, view->bounds());
+        }
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32), copy.convertToFormat(QImage::Format_RGB32));
         QCOMPARE((*m_backend)->requestsTo("pictures/article-1.jpg").size(), 1);
     }
 

@@ -26,6 +26,7 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebProfile.h"
+#include "platform/web/WebWarmUp.h"
 #include "platform/web/WebView.h"
 
 #include <QApplication>
@@ -289,9 +290,11 @@ int runAppAsChild(int argc, char** argv)
         if (!window)
             return;
         if (mode == "warm-up") {
-            // As the app's own timer starts it; the blank page is still loading as the
-            // window goes.
-            web::WebProfile::warmUp();
+            // The app starts the warm-up once the feed is drawn; the window goes as soon as
+            // the spare view has begun loading its blank page.
+            web::WebWarmUp::start();
+            if (web::WebWarmUp::stepsTaken() < 3)
+                return;
             say("warm-up started");
             user.stop();
             end();

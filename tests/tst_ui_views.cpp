@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FrameFlush.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Animator.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 
 namespace ui {
 // Readable failures.
@@ -50,6 +52,14 @@ public:
     void touchesMoved(const std::vector<Touch>&) override { phases << "moved"; }
     void touchesEnded(const std::vector<Touch>&) override { phases << "ended"; }
     void touchesCancelled(const std::vector<Touch>&) override { phases << "cancelled"; }
+};
+
+// Counts how often it has been drawn.
+class PaintCounter : public View {
+public:
+    using View::View;
+    int paints = 0;
+    void draw(QPainter&, const Rect&) override { ++paints; }
 };
 
 // Stands in for a view controller at the end of a view's responder chain.
@@ -624,6 +634,25 @@ private slots:
         QCOMPARE(pixel(20, 120), QColor(Qt::red));
         imageView->setDimming(1);
         QCOMPARE(pixel(20, 120), QColor(Qt::black));
+    }
+
+    // A frame reaches the screen once the views inside the window have been drawn too, not
+    // when the window's own drawing is done: what waits for it sees the new content.
+    void frameCountsOnceEveryViewIsDrawn()
+    {
+        auto outer = View::create(Rect(20, 20, 200, 200));
+        auto inner = std::make_shared<PaintCounter>(Rect(10, 10, 50, 50));
+        outer->addSubview(inner);
+        m_window->addSubview(outer);
+        QTRY_VERIFY(inner->paints > 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            const int before = inner->paints;
+            std::optional<int> seen;
+            platform::FrameFlush::afterNext([&] { seen = inner->paints; });
+            m_window->setBackgroundColor(frame ? Color::white() : Color::black());
+            QTRY_VERIFY(seen.has_value());
+            QVERIFY2(*seen > before, qPrintable(QStringLiteral("%1 after %2").arg(*seen).arg(before)));
+        }
     }
 
     // --- time ---------------------------------------------------------------------------

@@ -10,11 +10,14 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollDriver.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebProfile.h"
 #include "platform/web/WebView.h"
+#include "platform/web/WebWarmUp.h"
 
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -154,6 +157,8 @@ private slots:
     void profileStaysInMemory();
     void profileGoesAfterEveryPageOnIt();
     void clearedCacheCachesNothingMore();
+    void warmUpWaitsWhileTouchedOrMoving();
+    void spareViewNeverGoesBackToItsBlankPage();
 
     void progressTrackerForwardsAndReports_data();
     void progressTrackerForwardsAndReports();
@@ -260,6 +265,7 @@ void tst_Web::init()
 
 void tst_Web::cleanup()
 {
+    web::WebWarmUp::reset();
     m_webView.reset();
     m_recorder.reset();
     ui::Animator::finishAll();
@@ -660,11 +666,11 @@ void tst_Web::clearedCacheCachesNothingMore()
                                                      ".then(() => window.got = 1, () => window.got = -1)"), {});
         // Answers may come after the wait; they write to a state that outlives it.
         const auto got = std::make_shared<int>(0);
-        QTest::qWaitFor([&] {
+        const bool answered = QTest::qWaitFor([&] {
             m_webView->evaluateJavaScript(QStringLiteral("window.got"), [got](const QVariant& v) { *got = v.toInt(); });
             return *got != 0;
         }, kLoadTimeout);
-        return *got;
+        return answered ? *got : 0;
     };
     QCOMPARE(fetchResource(), 1);
     QCOMPARE(fetchResource(), 1);
@@ -682,6 +688,80 @@ void tst_Web::clearedCacheCachesNothingMore()
     QCOMPARE(fetchResource(), 1);
     QCOMPARE(fetchResource(), 1);
     QCOMPARE(server.resourceHits, before + 2);
+}
+
+void tst_Web::warmUpWaitsWhileTouchedOrMoving()
+{
+    platform::Clock::setManual(true);
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    auto list = ui::ScrollView::create({0, 0, 375, 667});
+    list->setContentSize({375, 20000});
+    window->addSubview(list);
+    web::WebWarmUp::start();
+
+    // No step while a finger is down, however long it rests.
+    ui::TouchDriver::press(*window, {187, 300});
+    platform::Clock::advance(2);
+    QCOMPARE(web::WebWarmUp::stepsTaken(), 0);
+    ui::TouchDriver::release(*window, {187, 300});
+    const int afterRelease = web::WebWarmUp::stepsTaken();
+    QCOMPARE(afterRelease, 1);
+
+    // Nor while the list coasts after a flick; the steps go on once it rests.
+    ui::ScrollDriver::drag(*list, {0, -300}, 0.05, 5);
+    QVERIFY(list->isDecelerating());
+    for (int frame = 0; frame < 30; ++frame)
+        platform::Clock::advance(1.0 / 60);
+    QVERIFY(list->isDecelerating());
+    QCOMPARE(web::WebWarmUp::stepsTaken(), afterRelease);
+    QVERIFY(ui::ScrollDriver::settle(*list));
+    QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
+    QVERIFY(web::WebWarmUp::stepsTaken() > afterRelease);
+
+    // The spare waits hidden in the window until a web view takes it.
+    QWebEngineView* spare = window->hostWidget()->findChild<QWebEngineView*>();
+    QVERIFY(spare && spare->isHidden());
+    auto web = WebView::create({0, 64, 375, 603});
+    QCOMPARE(web->engineView(), spare);
+    QVERIFY(!web::WebWarmUp::isSpareReady());
+}
+
+void tst_Web::spareViewNeverGoesBackToItsBlankPage()
+{
+    platform::Clock::setManual(true);
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    web::WebWarmUp::start();
+    QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
+    QWebEngineView* spare = window->hostWidget()->findChild<QWebEngineView*>();
+    QVERIFY(spare);
+
+    // An article takes the spare view, whose page had loaded a blank document.
+    m_webView = WebView::create({0, 64, 375, 603});
+    m_webView->setDelegate(m_recorder);
+    QCOMPARE(m_webView->engineView(), spare);
+    window->addSubview(m_webView);
+    const QUrl first = pageUrl(PageGenerator::Kind::Article, 1);
+    loadAndWait(first);
+    QCOMPARE(m_recorder->events, QStringList({"shouldStart", "start", "finish"}));
+    QVERIFY(!m_webView->canGoBack());
+    m_webView->goBack();
+    settle();
+    QCOMPARE(m_webView->url(), first);
+    QCOMPARE(m_recorder->count("start"), 1);
+
+    // Within the article, back goes as far as its first page and no further.
+    m_webView->evaluateJavaScript(QStringLiteral("document.querySelector('a').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 2, kLoadTimeout);
+    QVERIFY(m_webView->canGoBack());
+    m_webView->goBack();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->count("finish"), 3, kLoadTimeout);
+    QCOMPARE(m_webView->url(), first);
+    QVERIFY(!m_webView->canGoBack());
+
+    // A new spare is made ready for the next article.
+    QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
 }
 
 void tst_Web::progressTrackerForwardsAndReports_data()

@@ -2,20 +2,21 @@
 
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
+#include "content/MyMainViewController.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PerfMarks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebProfile.h"
+#include "platform/web/WebWarmUp.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QTimer>
 
 namespace {
-
-constexpr int kWebWarmUpDelayMs = 1000;
 
 // "--screenshot FILE": saves the first screen once it has settled, then quits (for machines
 // without a display).
@@ -49,9 +50,10 @@ int runApplication(const QStringList& commandLine)
     application.launch();
     window->makeKeyAndVisible();
     platform::PerfMarks::markAfterNextFrame(QStringLiteral("first-frame"));
-    // The web engine starts once the first screen is up and its feed has come in, when the app
-    // is idle, so that neither the first screen nor the first article waits for it.
-    QTimer::singleShot(kWebWarmUpDelayMs, qApp, [] { QTimer::singleShot(0, qApp, [] { web::WebProfile::warmUp(); }); });
+    // The web engine gets ready once the feed has been drawn, in steps while the user does not
+    // touch or scroll, so that neither the first screen nor the first article waits for it.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        delegate, HomeFeedDidDrawNotification, [](const platform::Notification&) { web::WebWarmUp::start(); });
 
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(4000, qApp, [weakWindow = std::weak_ptr<ui::Window>(window), screenshot] {

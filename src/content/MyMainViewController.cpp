@@ -10,8 +10,10 @@
 #include "model/MainvcModel.h"
 #include "model/UserInfoManager.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/FrameFlush.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PerfMarks.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/SessionClient.h"
@@ -156,13 +158,17 @@ void MyMainViewController::sendPageRequest()
     platform::http::SessionClient::manager()->GET(
         serviceUrl(QStringLiteral("appArticle/v1/indexAdver")), parameters, {},
         [current](platform::http::SessionTask&, const QByteArray& body) {
-            if (auto feed = current())
+            if (auto feed = current()) {
                 feed->applyFeedReply(body);
+                feed->announceWhenDrawn();
+            }
         },
         [current](platform::http::SessionTask&, const platform::http::NetworkError& error) {
             qCInfo(lcContent).noquote() << "feed request failed:" << error.toString();
-            if (auto feed = current())
+            if (auto feed = current()) {
                 feed->showNetworkAlert();
+                feed->announceWhenDrawn();
+            }
         });
 }
 
@@ -190,6 +196,12 @@ void MyMainViewController::applyFeedReply(const QByteArray& body)
     m_myHomeTableView->reloadData();
     platform::PerfMarks::mark(QStringLiteral("feed-reply"));
     platform::PerfMarks::markAfterNextFrame(QStringLiteral("feed-drawn"));
+}
+
+void MyMainViewController::announceWhenDrawn()
+{
+    platform::FrameFlush::afterNext(
+        [] { platform::NotificationCenter::defaultCenter().postNotification(HomeFeedDidDrawNotification); });
 }
 
 void MyMainViewController::showErrorOverlay()

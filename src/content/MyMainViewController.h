@@ -27,6 +27,10 @@ class MyUIButton;
 // advertisement carousel. Rows open the article page, the carousel opens the advertisement's
 // page, and each row's heart adds or removes the article from the signed-in user's favourites
 // (or asks a signed-out user to sign in first).
+// Posted once a feed reply (or its failure) has reached the screen: the first screen is complete
+// and work that can wait may begin.
+inline const QString HomeFeedDidDrawNotification = QStringLiteral("HomeFeedDidDrawNotification");
+
 class MyMainViewController : public ui::ViewController, public ui::TableViewDelegate, public ui::TableViewDataSource {
 public:
     void viewDidLoad() override;
@@ -71,6 +75,7 @@ private:
     void showFavouriteOfArticle(const QString& articleID, bool favourite);
     void showNetworkAlert();
     void showErrorOverlay();
+    void announceWhenDrawn();
     void changeFavourite(MyUIButton& button, bool add);
     void favouriteChanged(const std::weak_ptr<MyUIButton>& button, const QString& articleID, long modelID, bool added);
 

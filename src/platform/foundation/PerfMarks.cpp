@@ -1,5 +1,7 @@
 #include "platform/foundation/PerfMarks.h"
 
+#include "platform/foundation/FrameFlush.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -13,7 +15,6 @@ namespace platform {
 namespace {
 
 struct State {
-    QStringList afterNextFrame;
     PerfMarks::Listener listener;
 };
 
@@ -61,16 +62,7 @@ void PerfMarks::mark(const QString& name)
 
 void PerfMarks::markAfterNextFrame(const QString& name)
 {
-    state().afterNextFrame.append(name);
-}
-
-void PerfMarks::frameDrawn()
-{
-    if (state().afterNextFrame.isEmpty())
-        return;
-    const QStringList names = std::exchange(state().afterNextFrame, {});
-    for (const QString& name : names)
-        mark(name);
+    FrameFlush::afterNext([name] { mark(name); });
 }
 
 void PerfMarks::setListener(Listener listener) { state().listener = std::move(listener); }

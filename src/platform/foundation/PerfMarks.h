@@ -15,10 +15,9 @@ class PerfMarks {
 public:
     // Reports `name` now: "mark <name> <milliseconds since the process began>".
     static void mark(const QString& name);
-    // Reports `name` once the next frame of a window has been drawn.
+    // Reports `name` once the next frame of a window has reached the screen (painted and
+    // flushed).
     static void markAfterNextFrame(const QString& name);
-    // Called by the window when it has drawn a frame.
-    static void frameDrawn();
 
     // Milliseconds since the process began (the system's start time of the process).
     static double sinceProcessStart();

@@ -26,7 +26,7 @@ constexpr qsizetype kShownSweep = 256;
 // Memory cost is counted in kilobytes of decoded pixels.
 qsizetype costOf(const ui::ImagePtr& image)
 {
-    return std::max<qsizetype>(1, image->qimage().sizeInBytes() / 1024);
+    return std::max<qsizetype>(1, qsizetype(image->pixelBytes() / 1024));
 }
 
 QFileInfoList filesIn(const QString& folder)

@@ -25,6 +25,18 @@ constexpr int kDownloadTimeoutMs = 15000;
 
 std::string buttonKey(ui::ControlState state) { return kViewKey + ".button." + std::to_string(unsigned(state)); }
 
+std::vector<QImage> scaledCopies(const ui::ImagePtr& image, const std::vector<QSize>& sizes)
+{
+    std::vector<QImage> copies;
+    if (!image)
+        return copies;
+    for (const QSize& size : sizes) {
+        if (size != image->qimage().size())
+            copies.push_back(image->qimage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return copies;
+}
+
 bool isLoadable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -99,7 +111,7 @@ void ImageLoader::setImage(ui::ImageView& view, const QUrl& url, ui::ImagePtr pl
 {
     setImageOn(view, kViewKey, url,
                [](ui::View& v, ui::ImagePtr image) { static_cast<ui::ImageView&>(v).setImage(std::move(image)); },
-               std::move(placeholder), std::move(completion));
+               std::move(placeholder), std::move(completion), view.scaledPixelSize());
 }
 
 void ImageLoader::setImage(ui::Button& button, const QUrl& url, ui::ControlState state, ui::ImagePtr placeholder,
@@ -116,13 +128,13 @@ void ImageLoader::cancelImageLoad(ui::Button& button, ui::ControlState state) { 
 
 void ImageLoader::setImageOn(ui::View& view, const std::string& key, const QUrl& url,
                              std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
-                             Completion completion)
+                             Completion completion, QSize scaledSize)
 {
     cancelKey(view, key);
     apply(view, std::move(placeholder));
     // The view is held weakly: a view gone before its picture simply misses it.
     std::weak_ptr<ui::View> weak = view.weak_from_this();
-    const quint64 load = loadImage(url, [weak, key, apply, completion](ui::ImagePtr image,
+    const quint64 load = startLoad(url, [weak, key, apply, completion](ui::ImagePtr image,
                                                                       const std::optional<NetworkError>& error,
                                                                       const QUrl& loaded) {
         auto target = weak.lock();
@@ -133,7 +145,7 @@ void ImageLoader::setImageOn(ui::View& view, const std::string& key, const QUrl&
             apply(*target, image);
         if (completion)
             completion(image, error, loaded);
-    });
+    }, scaledSize);
     if (load != 0 && m_loads.count(load))
         view.setAssociatedValue(key, load);
 }
@@ -146,7 +158,9 @@ void ImageLoader::cancelKey(ui::View& view, const std::string& key)
     view.setAssociatedValue(key, {});
 }
 
-quint64 ImageLoader::loadImage(const QUrl& url, Completion completion)
+quint64 ImageLoader::loadImage(const QUrl& url, Completion completion) { return startLoad(url, std::move(completion), {}); }
+
+quint64 ImageLoader::startLoad(const QUrl& url, Completion completion, QSize scaledSize)
 {
     if (m_stopped)
         return 0;
@@ -176,12 +190,17 @@ quint64 ImageLoader::loadImage(const QUrl& url, Completion completion)
     }
     const quint64 load = ++m_nextLoad;
     m_loads[load] = {key, std::move(completion)};
+    std::vector<QSize> sizes;
+    if (!scaledSize.isEmpty())
+        sizes.push_back(scaledSize);
     if (auto it = m_fetches.find(key); it != m_fetches.end()) {
         it->waiters.push_back(load);
+        if (!scaledSize.isEmpty() && std::find(it->scaledSizes.begin(), it->scaledSizes.end(), scaledSize) == it->scaledSizes.end())
+            it->scaledSizes.push_back(scaledSize);
         return load;
     }
     const quint64 serial = ++m_nextSerial;
-    m_fetches.insert(key, Fetch{url, serial, {load}, nullptr});
+    m_fetches.insert(key, Fetch{url, serial, {load}, nullptr, std::move(sizes)});
     m_cache.queryDisk(key, [this, key, serial](ui::ImagePtr image) { diskAnswered(key, serial, image); });
     return load;
 }
@@ -214,8 +233,27 @@ void ImageLoader::diskAnswered(const QString& key, quint64 serial, ui::ImagePtr 
     if (it == m_fetches.end() || it->serial != serial)
         return;
     if (image)
-        return finish(key, image, std::nullopt);
+        return scaleThenFinish(key, serial, image);
     download(key);
+}
+
+void ImageLoader::scaleThenFinish(const QString& key, quint64 serial, ui::ImagePtr image)
+{
+    const std::vector<QSize> sizes = m_fetches.value(key).scaledSizes;
+    if (sizes.empty())
+        return finish(key, image, std::nullopt);
+    // The picture may already be shown elsewhere: its copies are attached on the main thread.
+    m_decoding.start([this, key, serial, image, sizes] {
+        std::vector<QImage> copies = scaledCopies(image, sizes);
+        MainQueue::async(this, [this, key, serial, image, copies = std::move(copies)] {
+            auto it = m_fetches.find(key);
+            if (it == m_fetches.end() || it->serial != serial)
+                return;
+            for (const QImage& copy : copies)
+                image->addScaledCopy(copy);
+            finish(key, image, std::nullopt);
+        });
+    });
 }
 
 void ImageLoader::download(const QString& key)
@@ -245,13 +283,18 @@ void ImageLoader::downloaded(const QString& key, QNetworkReply* reply)
 
     const QByteArray data = reply->readAll();
     const quint64 serial = it->serial;
-    m_decoding.start([this, key, serial, data, code] {
+    const std::vector<QSize> sizes = it->scaledSizes;
+    m_decoding.start([this, key, serial, data, code, sizes] {
         ui::ImagePtr image = ui::Image::imageWithData(data);
-        MainQueue::async(this, [this, key, serial, image, data, code] { decoded(key, serial, image, data, code); });
+        std::vector<QImage> copies = scaledCopies(image, sizes);
+        MainQueue::async(this, [this, key, serial, image, copies = std::move(copies), data, code] {
+            decoded(key, serial, image, copies, data, code);
+        });
     });
 }
 
-void ImageLoader::decoded(const QString& key, quint64 serial, ui::ImagePtr image, const QByteArray& data, int status)
+void ImageLoader::decoded(const QString& key, quint64 serial, ui::ImagePtr image, const std::vector<QImage>& scaledCopies,
+                          const QByteArray& data, int status)
 {
     auto it = m_fetches.find(key);
     if (it == m_fetches.end() || it->serial != serial)
@@ -259,6 +302,8 @@ void ImageLoader::decoded(const QString& key, quint64 serial, ui::ImagePtr image
     if (!image)
         return finish(key, nullptr,
                       makeError(kNotAnImageError, status, QStringLiteral("downloaded data is not an image"), it->url));
+    for (const QImage& copy : scaledCopies)
+        image->addScaledCopy(copy);
     m_cache.store(key, image, data);
     finish(key, image, std::nullopt);
 }

@@ -84,17 +84,24 @@ private:
         quint64 serial = 0;  // tells a fetch from an earlier one of the same URL
         std::vector<quint64> waiters;
         QPointer<QNetworkReply> reply;
+        // Sizes in device pixels that views will draw the picture at: scaled copies are made
+        // with the decoding, off the main thread.
+        std::vector<QSize> scaledSizes;
     };
 
     ImageLoader();
     void setImageOn(ui::View& view, const std::string& key, const QUrl& url,
                     std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
-                    Completion completion);
+                    Completion completion, QSize scaledSize = {});
+    quint64 startLoad(const QUrl& url, Completion completion, QSize scaledSize);
+    // Makes the fetch's scaled copies on the decoding thread, then finishes it.
+    void scaleThenFinish(const QString& key, quint64 serial, ui::ImagePtr image);
     void cancelKey(ui::View& view, const std::string& key);
     void diskAnswered(const QString& key, quint64 serial, ui::ImagePtr image);
     void download(const QString& key);
     void downloaded(const QString& key, QNetworkReply* reply);
-    void decoded(const QString& key, quint64 serial, ui::ImagePtr image, const QByteArray& data, int status);
+    void decoded(const QString& key, quint64 serial, ui::ImagePtr image, const std::vector<QImage>& scaledCopies,
+                 const QByteArray& data, int status);
     void finish(const QString& key, ui::ImagePtr image, const std::optional<NetworkError>& error);
 
     ImageCache m_cache;

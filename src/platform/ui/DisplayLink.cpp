@@ -8,6 +8,20 @@
 
 namespace ui {
 
+namespace {
+int g_everyFrame = 0;
+} // namespace
+
+int DisplayLink::everyFrameCount() { return g_everyFrame; }
+
+void DisplayLink::setCounted(bool counted)
+{
+    if (counted == m_counted)
+        return;
+    m_counted = counted;
+    g_everyFrame += counted ? 1 : -1;
+}
+
 DisplayLink::DisplayLink(Block block)
     : m_block(std::move(block))
 {
@@ -15,6 +29,7 @@ DisplayLink::DisplayLink(Block block)
 
 DisplayLink::~DisplayLink()
 {
+    setCounted(false);
     if (m_timer)
         m_timer->invalidate();
 }
@@ -60,6 +75,7 @@ void DisplayLink::schedule()
         m_timer->invalidate();
         m_timer.reset();
     }
+    setCounted(m_valid && m_added && !m_paused && m_frameInterval == 1);
     if (!m_valid || !m_added || m_paused)
         return;
     // The timer holds the link, as the run loop retains what is added to it.
@@ -84,6 +100,7 @@ void DisplayLink::invalidate()
     if (!m_valid)
         return;
     m_valid = false;
+    setCounted(false);
     Block dropped = std::move(m_block);
     m_block = nullptr;
     if (m_timer) {

@@ -34,6 +34,10 @@ public:
     void invalidate();
     bool isValid() const { return m_valid; }
 
+    // Links ticking at every frame now (something on screen is moving: a scroll coasting or
+    // animating, a page flicked); work that may hold the main thread waits while any runs.
+    static int everyFrameCount();
+
     // Clock time of the last tick, and the time between ticks.
     double timestamp() const { return m_timestamp; }
     double duration() const { return kFrameDuration * m_frameInterval; }
@@ -42,6 +46,7 @@ private:
     explicit DisplayLink(Block block);
     void schedule();
     void tick();
+    void setCounted(bool counted);
 
     Block m_block;
     int m_frameInterval = 1;
@@ -51,6 +56,7 @@ private:
     platform::RunLoop* m_runLoop = nullptr;
     platform::RunLoopMode m_mode = platform::RunLoopMode::Default;
     double m_timestamp = 0;
+    bool m_counted = false;
     std::shared_ptr<platform::Timer> m_timer;
 };
 

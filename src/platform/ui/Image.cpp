@@ -79,6 +79,32 @@ std::shared_ptr<Image> Image::imageWithRenderingMode(RenderingMode mode) const
     return copy;
 }
 
+void Image::addScaledCopy(QImage picture)
+{
+    constexpr size_t kKept = 2;
+    std::erase_if(m_scaledCopies, [&picture](const QImage& copy) { return copy.size() == picture.size(); });
+    m_scaledCopies.push_back(std::move(picture));
+    if (m_scaledCopies.size() > kKept)
+        m_scaledCopies.erase(m_scaledCopies.begin());
+}
+
+QImage Image::scaledCopy(const QSize& pixels) const
+{
+    for (const QImage& copy : m_scaledCopies) {
+        if (copy.size() == pixels)
+            return copy;
+    }
+    return {};
+}
+
+qint64 Image::pixelBytes() const
+{
+    qint64 bytes = m_image.sizeInBytes();
+    for (const QImage& copy : m_scaledCopies)
+        bytes += copy.sizeInBytes();
+    return bytes;
+}
+
 Size Image::size() const
 {
     return {m_image.width() / m_scale, m_image.height() / m_scale};

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -34,12 +35,21 @@ public:
     // The same picture drawn in another rendering mode.
     std::shared_ptr<Image> imageWithRenderingMode(RenderingMode mode) const;
 
+    // Copies of the picture already scaled to a size in device pixels, made where scaling costs
+    // no frame (the decoding thread): a view drawing at that size scales nothing. Added and read
+    // on the main thread; only the latest few sizes are kept.
+    void addScaledCopy(QImage picture);
+    QImage scaledCopy(const QSize& pixels) const;
+    // Bytes of pixels held: the picture and its scaled copies.
+    qint64 pixelBytes() const;
+
     // JPEG encoding at a quality from 0 to 1 (as the platform's JPEG representation).
     QByteArray jpegData(double quality) const;
     QByteArray pngData() const;
 
 private:
     QImage m_image;
+    std::vector<QImage> m_scaledCopies;
     double m_scale = 1.0;
     QString m_name;
     RenderingMode m_renderingMode = RenderingMode::Automatic;

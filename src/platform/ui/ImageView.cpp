@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPaintDevice>
 
@@ -159,8 +160,11 @@ const QImage& ImageView::fitted(const ImagePtr& image, const QSize& pixels, bool
         }
     }
     QImage picture = image->qimage();
-    if (picture.size() != pixels)
-        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.size() != pixels) {
+        const QImage prepared = image->scaledCopy(pixels);
+        picture = prepared.isNull() ? picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    : prepared;
+    }
     if (tinted || m_dimming > 0) {
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter p(&picture);
@@ -177,6 +181,29 @@ const QImage& ImageView::fitted(const ImagePtr& image, const QSize& pixels, bool
     return f.picture;
 }
 
+namespace {
+// Whole device pixels, each edge rounded on its own as the view's widget does.
+QRectF snappedRect(const Rect& target)
+{
+    const QRectF where = target.toQRectF();
+    return QRectF(QPointF(std::round(where.left()), std::round(where.top())),
+                  QPointF(std::round(where.right()), std::round(where.bottom())));
+}
+
+QSize pixelSize(const QRectF& snapped, double ratio)
+{
+    return QSize(int(std::lround(snapped.width() * ratio)), int(std::lround(snapped.height() * ratio)));
+}
+} // namespace
+
+QSize ImageView::scaledPixelSize() const
+{
+    if (contentMode() != ContentMode::ScaleToFill)
+        return {};
+    const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return pixelSize(snappedRect(bounds()), ratio);
+}
+
 void ImageView::draw(QPainter& painter, const Rect& rect)
 {
     const ImagePtr image = displayedImage();
@@ -187,14 +214,11 @@ void ImageView::draw(QPainter& painter, const Rect& rect)
     const Rect target = imageRect(image->size(), rect, contentMode());
     const bool tinted = image->renderingMode() == Image::RenderingMode::AlwaysTemplate
         || (m_tintsAutomatic && image->renderingMode() == Image::RenderingMode::Automatic);
-    // Whole device pixels, each edge rounded on its own as the view's widget does.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QRectF where = target.toQRectF();
-    const QRectF snapped(QPointF(std::round(where.left()), std::round(where.top())),
-                         QPointF(std::round(where.right()), std::round(where.bottom())));
+    const QRectF snapped = snappedRect(target);
     if (snapped.isEmpty())
         return;
-    const QSize pixels(int(std::lround(snapped.width() * ratio)), int(std::lround(snapped.height() * ratio)));
+    const QSize pixels = pixelSize(snapped, ratio);
     const QImage& picture = fitted(image, pixels, tinted);
     painter.save();
     if (contentMode() == ContentMode::ScaleAspectFill || target.width() > rect.width() || target.height() > rect.height())

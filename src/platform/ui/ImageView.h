@@ -31,6 +31,10 @@ public:
     // Where the image is drawn inside `bounds` by the content mode.
     static Rect imageRect(const Size& imageSize, const Rect& bounds, ContentMode mode);
 
+    // The size in device pixels that a picture fills when drawn now, for content modes that
+    // scale it to the bounds whatever its size (scale to fill); empty for the others.
+    QSize scaledPixelSize() const;
+
     Size sizeThatFits(const Size& size) const override;
     void draw(QPainter& painter, const Rect& rect) override;
 

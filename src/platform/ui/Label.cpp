@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <cmath>
@@ -102,8 +103,14 @@ const Label::Drawn& Label::drawn() const
         if (maxLines == 0)
             maxLines = std::max(1, int(size.height / m_drawn->lineHeight));
         m_drawn->lines = layoutLines(m_drawn->metrics, font, size.width, maxLines);
-        for (const QString& line : std::as_const(m_drawn->lines))
+        for (const QString& line : std::as_const(m_drawn->lines)) {
             m_drawn->advances.append(m_drawn->metrics.horizontalAdvance(line));
+            // Shaped once here, not again on every frame the label is painted in.
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.prepare(QTransform(), font);
+            m_drawn->shaped.append(shaped);
+        }
     }
     return *m_drawn;
 }
@@ -178,14 +185,13 @@ void Label::draw(QPainter& painter, const Rect& rect)
     if (m_lineBreakMode == LineBreakMode::ByClipping || elideMode(m_lineBreakMode) == Qt::ElideNone)
         painter.setClipRect(rect.toQRectF(), Qt::IntersectClip);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
         const double advance = d.advances.at(i);
         double x = rect.x();
         if (m_alignment == TextAlignment::Center)
             x += (rect.width() - advance) / 2;
         else if (m_alignment == TextAlignment::Right)
             x += rect.width() - advance;
-        painter.drawText(QPointF(x, y + d.metrics.ascent()), line);
+        painter.drawStaticText(QPointF(x, y), d.shaped.at(i));
         y += lineHeight;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <QFontMetricsF>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,7 @@ private:
         double lineHeight = 0;
         QStringList lines;
         QList<double> advances;
+        QList<QStaticText> shaped;
     };
     const Drawn& drawn() const;
     void textLayoutChanged();

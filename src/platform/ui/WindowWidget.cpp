@@ -1,6 +1,6 @@
 #include "platform/ui/WindowWidget.h"
 
-#include "platform/foundation/PerfMarks.h"
+#include "platform/foundation/FrameFlush.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
@@ -10,8 +10,10 @@
 #include <QPainter>
 #include <QQuickWidget>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -46,7 +48,20 @@ void WindowWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::black);
     }
     ViewWidget::paintEvent(event);
-    platform::PerfMarks::frameDrawn();
+    // The subviews' widgets paint after this one, and the window's pixels are flushed after
+    // them: the frame has reached the screen once the event that paints returns.
+    if (!m_framePending) {
+        m_framePending = true;
+        // A window's first frame comes from its exposure, not from an update request.
+        QMetaObject::invokeMethod(this, [this] { frameFlushed(); }, Qt::QueuedConnection);
+    }
+}
+
+void WindowWidget::frameFlushed()
+{
+    if (!std::exchange(m_framePending, false))
+        return;
+    platform::FrameFlush::flushed();
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) { m_window.touchDispatcher().mousePressed(*event); }
@@ -63,7 +78,13 @@ bool WindowWidget::event(QEvent* event)
         m_window.touchDispatcher().nativeGesture(*static_cast<QNativeGestureEvent*>(event));
         return true;
     }
-    return ViewWidget::event(event);
+    const bool handled = ViewWidget::event(event);
+    // An update request paints what is dirty in the window, children included, and flushes it.
+    if (event->type() == QEvent::UpdateRequest && windowHandle() && windowHandle()->isExposed()) {
+        m_framePending = true;
+        frameFlushed();
+    }
+    return handled;
 }
 
 void WindowWidget::showEvent(QShowEvent* event)

@@ -30,7 +30,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void frameFlushed();
+
     Window& m_window;
+    bool m_framePending = false;
 };
 
 } // namespace ui

@@ -16,12 +16,6 @@
 namespace web {
 
 namespace {
-QPointer<QWebEngineView>& spareView()
-{
-    static QPointer<QWebEngineView> view;
-    return view;
-}
-
 QPointer<QWebEngineProfile>& sharedProfile()
 {
     static QPointer<QWebEngineProfile> profile;
@@ -70,24 +64,6 @@ void WebProfile::clearCookiesAndCache()
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
 }
 
-void WebProfile::warmUp()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    WebPage* page = makePage(QCoreApplication::instance());
-    QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool) { page->deleteLater(); });
-    page->load(QUrl(QStringLiteral("about:blank")));
-
-    // A new engine view costs as much as the engine's start again; the first page the user
-    // opens takes this one. One that nobody took goes with the application.
-    auto* view = new QWebEngineView();
-    view->setPage(makePage(view));
-    spareView() = view;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, view, [] { delete spareView().data(); });
-}
-
 WebPage* WebProfile::makePage(QObject* parent)
 {
     auto& pages = pagesOnProfile();
@@ -113,13 +89,6 @@ void WebProfile::release()
             delete page.data();
     }
     delete profile.data();
-}
-
-QWebEngineView* WebProfile::takeSpareView()
-{
-    QWebEngineView* view = spareView();
-    spareView() = nullptr;
-    return view;
 }
 
 } // namespace web

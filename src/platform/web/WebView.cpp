@@ -3,6 +3,7 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebProfile.h"
 #include "platform/web/WebTouchHandler.h"
+#include "platform/web/WebWarmUp.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 
@@ -58,9 +59,13 @@ WebView::WebView(const ui::Rect& frame)
     : View(frame)
     , m_connections(std::make_unique<QObject>())
 {
-    m_engineView = WebProfile::takeSpareView();
+    m_engineView = WebWarmUp::takeSpareView();
     m_page = m_engineView ? qobject_cast<WebPage*>(m_engineView->page()) : nullptr;
-    if (!m_page) {
+    if (m_page) {
+        // The spare's blank document stays in the engine's history, behind everything this
+        // view loads: going back never reaches it.
+        m_historyStart = m_page->history()->count() > 0 ? m_page->history()->currentItemIndex() + 1 : 0;
+    } else {
         delete m_engineView.data();
         m_engineView = new QWebEngineView();
         m_page = WebProfile::makePage(m_engineView);
@@ -132,7 +137,11 @@ void WebView::touchesEnded(const std::vector<ui::Touch>& touches)
 
 void WebView::touchesCancelled(const std::vector<ui::Touch>&) {}
 
-bool WebView::canGoBack() const { return m_page->history()->canGoBack(); }
+bool WebView::canGoBack() const
+{
+    const QWebEngineHistory* history = m_page->history();
+    return history->canGoBack() && history->currentItemIndex() > m_historyStart;
+}
 bool WebView::canGoForward() const { return m_page->history()->canGoForward(); }
 
 // Straight to the neighbouring entry: the engine's own back and forward skip entries that a
@@ -140,7 +149,7 @@ bool WebView::canGoForward() const { return m_page->history()->canGoForward(); }
 void WebView::goBack()
 {
     QWebEngineHistory* history = m_page->history();
-    if (history->canGoBack())
+    if (canGoBack())
         history->goToItem(history->backItem());
 }
 

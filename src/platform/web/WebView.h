@@ -93,6 +93,9 @@ private:
     std::unique_ptr<WebTouchHandler> m_touches;
     std::weak_ptr<WebViewDelegate> m_delegate;
     platform::http::UrlRequest m_request;
+    // The first history entry of this view's own pages: a spare view taken from the warm-up
+    // has its blank document before it.
+    int m_historyStart = 0;
     bool m_ownLoadPending = false;
     bool m_loading = false;
     double m_progress = 0;

@@ -1,0 +1,28 @@
+#include "platform/foundation/FrameFlush.h"
+
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+std::vector<std::function<void()>>& waiting()
+{
+    static std::vector<std::function<void()>> blocks;
+    return blocks;
+}
+} // namespace
+
+void FrameFlush::afterNext(std::function<void()> block) { waiting().push_back(std::move(block)); }
+
+void FrameFlush::flushed()
+{
+    // Blocks may wait for the frame after this one.
+    const auto blocks = std::exchange(waiting(), {});
+    for (const auto& block : blocks)
+        block();
+}
+
+void FrameFlush::reset() { waiting().clear(); }
+
+} // namespace platform
