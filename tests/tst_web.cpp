@@ -679,10 +679,12 @@ void tst_Web::clearedCacheCachesNothingMore()
     web::WebProfile::clearCookiesAndCache();
     // The user comes back to the page after clearing. Turning the cache off restarts the
     // engine's networking, and a fetch made while it restarts may fail: wait for one to arrive.
-    loadAndWait(server.url("/page"));
+    // Until then the page is loaded again, as a user would.
     int settled = 0;
-    for (int tries = 0; tries < 5 && settled != 1; ++tries)
+    for (int tries = 0; tries < 20 && settled != 1; ++tries) {
+        loadAndWait(server.url("/page"));
         settled = fetchResource();
+    }
     QCOMPARE(settled, 1);
     const int before = server.resourceHits;
     QCOMPARE(fetchResource(), 1);
