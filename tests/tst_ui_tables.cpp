@@ -97,8 +97,14 @@ public:
         TableViewCell::prepareForReuse();
         ++reuses;
     }
+    void didMoveToSuperview() override
+    {
+        TableViewCell::didMoveToSuperview();
+        ++moves;
+    }
     std::shared_ptr<Button> button;
     int reuses = 0;
+    int moves = 0;
 };
 
 // Data source and delegate of the table tests.
@@ -568,6 +574,59 @@ private slots:
             QVERIFY(m_rows->made <= 17); // a sliver of a row at both ends
             QVERIFY(static_cast<ButtonCell&>(*m_table->visibleCells().front()).reuses > 0);
         }
+    }
+
+    // A reload asks for every cell in sight again; the cells taken back for their rows stay in
+    // the table rather than being taken off and put back, and the others leave it.
+    void reloadKeepsTheCellsTakenBack_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<long>("rowsAfter");
+        QTest::addColumn<int>("shownAfter");
+        QTest::newRow("same rows") << "Cell" << 100L << 16;
+        QTest::newRow("fewer rows") << "Cell" << 5L << 5;
+        QTest::newRow("no reuse identifier") << "" << 100L << 16;
+    }
+
+    void reloadKeepsTheCellsTakenBack()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(long, rowsAfter);
+        QFETCH(int, shownAfter);
+        m_rows->identifier = identifier;
+        makeTable(Rect(0, 0, 375, 667));
+        std::vector<std::shared_ptr<ButtonCell>> before;
+        for (const auto& cell : m_table->visibleCells())
+            before.push_back(std::static_pointer_cast<ButtonCell>(cell));
+        QCOMPARE(before.size(), size_t(16));
+        for (const auto& cell : before)
+            cell->moves = 0;
+
+        m_rows->rows = {rowsAfter};
+        m_rows->configure = [](TableViewCell& cell, const IndexPath& ip) {
+            cell.textLabel()->setText(QStringLiteral("Reloaded %1").arg(str(ip)));
+        };
+        m_table->reloadData();
+
+        const auto shown = m_table->visibleCells();
+        QCOMPARE(int(shown.size()), shownAfter);
+        int cellsInTable = 0;
+        for (const auto& view : m_table->subviews())
+            cellsInTable += dynamic_cast<TableViewCell*>(view.get()) != nullptr;
+        QCOMPARE(cellsInTable, shownAfter);
+        for (const auto& cell : shown) {
+            const auto row = m_table->indexPathForCell(*cell);
+            QVERIFY(row);
+            QCOMPARE(cell->superview(), m_table.get());
+            QCOMPARE(cell->textLabel()->text(), QStringLiteral("Reloaded %1").arg(str(*row)));
+        }
+        for (const auto& cell : before) {
+            const bool stillShown = m_table->indexPathForCell(*cell).has_value();
+            QCOMPARE(cell->superview() == m_table.get(), stillShown);
+            // A cell kept in sight never left the table; one no longer shown left it once.
+            QCOMPARE(cell->moves, stillShown ? 0 : 1);
+        }
+        QCOMPARE(m_window->renderToImage().isNull(), false);
     }
 
     void rowTapSelectsThroughHitTesting()

@@ -62,6 +62,16 @@ public:
     void draw(QPainter&, const Rect&) override { ++paints; }
 };
 
+class DrawCountingImageView : public ImageView {
+public:
+    int draws = 0;
+    void draw(QPainter& painter, const Rect& rect) override
+    {
+        ++draws;
+        ImageView::draw(painter, rect);
+    }
+};
+
 // Stands in for a view controller at the end of a view's responder chain.
 class ControllerStandIn : public Responder {
 public:
@@ -634,6 +644,38 @@ private slots:
         QCOMPARE(pixel(20, 120), QColor(Qt::red));
         imageView->setDimming(1);
         QCOMPARE(pixel(20, 120), QColor(Qt::black));
+    }
+
+    // A picture that arrives while frames are drawn anyway is drawn by the next frame, with no
+    // drawing of its own; with no frame coming, the view asks for one within a frame interval.
+    void arrivedPictureJoinsTheNextFrame()
+    {
+        auto imageView = std::make_shared<DrawCountingImageView>();
+        imageView->setFrame(Rect(10, 100, 40, 40));
+        m_window->addSubview(imageView);
+        QTRY_VERIFY(imageView->draws > 0);
+        auto pixel = [this](int x, int y) { return QColor(m_window->renderToImage().pixel(x, y)); };
+
+        // A frame comes: it draws the picture, and no drawing of the view's own follows.
+        int draws = imageView->draws;
+        imageView->setArrivedImage(solidImage(Qt::red, 8, 8));
+        QCoreApplication::processEvents();
+        QCOMPARE(imageView->draws, draws);
+        m_window->hostWidget()->repaint();
+        QCOMPARE(imageView->draws, draws + 1);
+        Clock::advance(0.05);
+        QCoreApplication::processEvents();
+        QCOMPARE(imageView->draws, draws + 1);
+        QCOMPARE(pixel(20, 110), QColor(Qt::red));
+
+        // No frame comes: the view is drawn on its own once a frame interval has passed.
+        draws = imageView->draws;
+        imageView->setArrivedImage(solidImage(Qt::blue, 8, 8));
+        QCoreApplication::processEvents();
+        QCOMPARE(imageView->draws, draws);
+        Clock::advance(0.05);
+        QTRY_COMPARE(imageView->draws, draws + 1);
+        QCOMPARE(pixel(20, 110), QColor(Qt::blue));
     }
 
     // A frame reaches the screen once the views inside the window have been drawn too, not

@@ -111,7 +111,8 @@ void ImageLoader::setImage(ui::ImageView& view, const QUrl& url, ui::ImagePtr pl
 {
     setImageOn(view, kViewKey, url,
                [](ui::View& v, ui::ImagePtr image) { static_cast<ui::ImageView&>(v).setImage(std::move(image)); },
-               std::move(placeholder), std::move(completion), view.scaledPixelSize());
+               std::move(placeholder), std::move(completion), view.scaledPixelSize(),
+               [](ui::View& v, ui::ImagePtr image) { static_cast<ui::ImageView&>(v).setArrivedImage(std::move(image)); });
 }
 
 void ImageLoader::setImage(ui::Button& button, const QUrl& url, ui::ControlState state, ui::ImagePtr placeholder,
@@ -128,13 +129,18 @@ void ImageLoader::cancelImageLoad(ui::Button& button, ui::ControlState state) { 
 
 void ImageLoader::setImageOn(ui::View& view, const std::string& key, const QUrl& url,
                              std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
-                             Completion completion, QSize scaledSize)
+                             Completion completion, QSize scaledSize,
+                             std::function<void(ui::View&, ui::ImagePtr)> arrive)
 {
     cancelKey(view, key);
     apply(view, std::move(placeholder));
+    if (!arrive)
+        arrive = apply;
+    // A picture from memory is there at once; one that arrives later joins the next frame.
+    auto starting = std::make_shared<bool>(true);
     // The view is held weakly: a view gone before its picture simply misses it.
     std::weak_ptr<ui::View> weak = view.weak_from_this();
-    const quint64 load = startLoad(url, [weak, key, apply, completion](ui::ImagePtr image,
+    const quint64 load = startLoad(url, [weak, key, apply, arrive, starting, completion](ui::ImagePtr image,
                                                                       const std::optional<NetworkError>& error,
                                                                       const QUrl& loaded) {
         auto target = weak.lock();
@@ -142,10 +148,11 @@ void ImageLoader::setImageOn(ui::View& view, const std::string& key, const QUrl&
             return;
         target->setAssociatedValue(key, {});
         if (image)
-            apply(*target, image);
+            (*starting ? apply : arrive)(*target, image);
         if (completion)
             completion(image, error, loaded);
     }, scaledSize);
+    *starting = false;
     if (load != 0 && m_loads.count(load))
         view.setAssociatedValue(key, load);
 }

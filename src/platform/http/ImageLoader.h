@@ -92,7 +92,8 @@ private:
     ImageLoader();
     void setImageOn(ui::View& view, const std::string& key, const QUrl& url,
                     std::function<void(ui::View&, ui::ImagePtr)> apply, ui::ImagePtr placeholder,
-                    Completion completion, QSize scaledSize = {});
+                    Completion completion, QSize scaledSize = {},
+                    std::function<void(ui::View&, ui::ImagePtr)> arrive = {});
     quint64 startLoad(const QUrl& url, Completion completion, QSize scaledSize);
     // Makes the fetch's scaled copies on the decoding thread, then finishes it.
     void scaleThenFinish(const QString& key, quint64 serial, ui::ImagePtr image);

@@ -1,11 +1,14 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/foundation/MainQueue.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPaintDevice>
 
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace ui {
 
@@ -23,6 +26,9 @@ struct RecentFit {
 };
 
 constexpr size_t kRecentFits = 6;
+
+// One frame of the screen, in seconds.
+constexpr double kFrameInterval = 1.0 / 60;
 
 std::deque<RecentFit>& recentFits()
 {
@@ -55,6 +61,23 @@ void ImageView::setImage(ImagePtr image)
 {
     m_image = std::move(image);
     setNeedsDisplay();
+}
+
+void ImageView::setArrivedImage(ImagePtr image)
+{
+    m_image = std::move(image);
+    m_drawnSinceArrival = false;
+    if (std::exchange(m_arrivalCheckPending, true))
+        return;
+    std::weak_ptr<View> weak = weak_from_this();
+    platform::MainQueue::asyncAfter(kFrameInterval, [weak] {
+        const auto view = std::static_pointer_cast<ImageView>(weak.lock());
+        if (!view)
+            return;
+        view->m_arrivalCheckPending = false;
+        if (!view->m_drawnSinceArrival)
+            view->setNeedsDisplay();
+    });
 }
 
 void ImageView::setHighlightedImage(ImagePtr image)
@@ -206,6 +229,7 @@ QSize ImageView::scaledPixelSize() const
 
 void ImageView::draw(QPainter& painter, const Rect& rect)
 {
+    m_drawnSinceArrival = true;
     const ImagePtr image = displayedImage();
     if (!image || image->qimage().isNull()) {
         m_fitted = {};

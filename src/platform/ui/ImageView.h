@@ -16,6 +16,10 @@ public:
 
     ImagePtr image() const { return m_image; }
     void setImage(ImagePtr image);
+    // Sets a picture that arrived while frames may be drawn anyway (a list scrolling): the next
+    // frame draws it, and the view asks for a drawing of its own only if no frame has drawn it
+    // within a frame interval. Arrivals then cost no paint of their own.
+    void setArrivedImage(ImagePtr image);
     ImagePtr highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return m_highlighted; }
@@ -56,6 +60,8 @@ private:
     bool m_tintsAutomatic = false;
     double m_dimming = 0;
     Fitted m_fitted;
+    bool m_drawnSinceArrival = true;
+    bool m_arrivalCheckPending = false;
 };
 
 } // namespace ui

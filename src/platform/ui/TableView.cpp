@@ -138,12 +138,18 @@ void TableView::reloadData()
             section.rows.push_back(orDefault(del ? del->heightForRowAtIndexPath(*this, {s, r}) : -1, m_rowHeight));
         sections.push_back(std::move(section));
     }
-    clearVisible();
+    // The cells in sight go to the reuse pool but stay in the table: the data source most often
+    // takes them back for the same rows, and then they are neither taken off nor put back.
+    std::vector<std::shared_ptr<TableViewCell>> parked = clearVisible(true);
     m_layout.setSections(std::move(sections));
     m_selected.reset();
     m_pressed.reset();
     updateContentSize();
     tile();
+    for (const auto& cell : parked) {
+        if (cell->superview() == this && !indexPathForCell(*cell))
+            cell->removeFromSuperview();
+    }
 }
 
 void TableView::reloadIfNeeded()
@@ -422,23 +428,28 @@ void TableView::placeCell(TableViewCell& cell, const IndexPath& indexPath)
     cell.setSeparator(m_separatorStyle, m_separatorColor, lastInGroup);
 }
 
-void TableView::putAway(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell)
+void TableView::putAway(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell, bool keepInTable)
 {
     if (m_pressed == indexPath)
         m_pressed.reset();
     cell->setHighlighted(false);
-    cell->removeFromSuperview();
+    if (!keepInTable)
+        cell->removeFromSuperview();
     if (!cell->reuseIdentifier().isEmpty())
         m_reusableCells[cell->reuseIdentifier()].push_back(cell);
     if (auto del = delegate())
         del->didEndDisplayingCell(*this, *cell, indexPath);
 }
 
-void TableView::clearVisible()
+std::vector<std::shared_ptr<TableViewCell>> TableView::clearVisible(bool keepCellsInTable)
 {
     const auto cells = std::exchange(m_visibleCells, {});
-    for (const auto& [indexPath, cell] : cells)
-        putAway(indexPath, cell);
+    std::vector<std::shared_ptr<TableViewCell>> kept;
+    for (const auto& [indexPath, cell] : cells) {
+        putAway(indexPath, cell, keepCellsInTable);
+        if (keepCellsInTable)
+            kept.push_back(cell);
+    }
     for (auto* bands : {&m_headerViews, &m_footerViews}) {
         for (const auto& [section, view] : *bands) {
             if (view)
@@ -446,6 +457,7 @@ void TableView::clearVisible()
         }
         bands->clear();
     }
+    return kept;
 }
 
 // --- selection ----------------------------------------------------------------------------

@@ -118,8 +118,9 @@ private:
     void tile();
     void tileBands(std::map<long, std::shared_ptr<View>>& shown, bool headers, const std::vector<long>& sections);
     void placeCell(TableViewCell& cell, const IndexPath& indexPath);
-    void putAway(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell);
-    void clearVisible();
+    void putAway(const IndexPath& indexPath, const std::shared_ptr<TableViewCell>& cell, bool keepInTable = false);
+    // Puts away every cell in sight and the bands; returns the cells kept in the table, if asked.
+    std::vector<std::shared_ptr<TableViewCell>> clearVisible(bool keepCellsInTable = false);
     Rect headerFrame(long section) const;
     void setHighlightedRow(const std::optional<IndexPath>& indexPath);
     void selectFromTouch(const IndexPath& indexPath);
