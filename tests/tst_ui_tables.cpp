@@ -24,6 +24,7 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
+#include <QPainter>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -1052,6 +1053,62 @@ private slots:
         const Point other = control->convertPointToView(control->indicatorRect(0).center(), nullptr);
         QCOMPARE(QColor(dots.pixel(int(current.x), int(current.y))), QColor(Qt::white));
         QCOMPARE(qGray(dots.pixel(int(other.x), int(other.y))), qGray(Color::gray().toQColor().rgb()));
+    }
+
+    // The dots are copied from a drawing kept between frames: they must come out exactly as
+    // circles filled in place, wherever within a pixel the control lies, and follow each change.
+    void pageControlDrawsItsCirclesExactly_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<bool>("translucent");
+        QTest::newRow("whole pixels") << 40.0 << 155.0 << false;
+        QTest::newRow("quarter pixel") << 40.25 << 155.6 << false;
+        QTest::newRow("half pixel, default colours") << 40.5 << 155.5 << true;
+        QTest::newRow("three quarters") << 41.75 << 154.3 << false;
+    }
+
+    void pageControlDrawsItsCirclesExactly()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(bool, translucent);
+        auto band = View::create(Rect(0, 100, 375, 175));
+        band->setBackgroundColor(Color::fromRgb(0.2, 0.3, 0.5));
+        auto control = PageControl::create(Rect(x, y - 100, 295, 10));
+        control->setNumberOfPages(4);
+        if (!translucent) {
+            control->setPageIndicatorTintColor(Color::gray());
+            control->setCurrentPageIndicatorTintColor(Color::white());
+        }
+        band->addSubview(control);
+        m_window->addSubview(band);
+
+        auto expected = [&] {
+            control->setHidden(true);
+            QImage image = m_window->renderToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            control->setHidden(false);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            for (long page = 0; page < control->numberOfPages(); ++page) {
+                const bool current = page == control->currentPage();
+                painter.setBrush((current ? control->currentPageIndicatorTintColor() : control->pageIndicatorTintColor()).toQColor());
+                painter.drawEllipse(control->convertRectToView(control->indicatorRect(page), nullptr).toQRectF());
+            }
+            return image;
+        };
+        auto drawn = [&] { return m_window->renderToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+
+        QCOMPARE(drawn(), expected());
+        control->setCurrentPage(2);
+        QCOMPARE(drawn(), expected());
+        control->setFrame(Rect(x + 0.3, y - 100, 295, 10));
+        QCOMPARE(drawn(), expected());
+        control->setNumberOfPages(6);
+        control->setCurrentPageIndicatorTintColor(Color::fromRgb(1, 0, 0));
+        QCOMPARE(drawn(), expected());
+        band->removeFromSuperview();
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -92,6 +93,36 @@ void PageControl::draw(QPainter& painter, const Rect&)
 {
     if (!isShowingPageIndicators())
         return;
+    // Copied pixels match drawn ones only for a plain move at full opacity over the default
+    // composition; anything else draws the circles where they are.
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || painter.opacity() < 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        drawDots(painter);
+        return;
+    }
+    const Rect dots = indicatorRect(0).united(indicatorRect(m_numberOfPages - 1));
+    // The copy lands on whole device pixels; the circles keep their place within a pixel.
+    // One pixel of margin holds the antialiased edge.
+    const QPointF at = device.map(dots.toQRectF().topLeft()) - QPointF(1, 1);
+    const QPointF fraction(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+    DrawnDots& cached = m_drawnDots;
+    if (cached.image.isNull() || cached.pages != m_numberOfPages || cached.current != m_currentPage
+        || cached.color != m_pageIndicatorTintColor || cached.currentColor != m_currentPageIndicatorTintColor
+        || cached.dots != dots || cached.fraction != fraction) {
+        const QSize size(int(std::ceil(fraction.x() + dots.width())) + 2, int(std::ceil(fraction.y() + dots.height())) + 2);
+        cached = {m_numberOfPages, m_currentPage, m_pageIndicatorTintColor, m_currentPageIndicatorTintColor,
+                  dots, fraction, QImage(size, QImage::Format_ARGB32_Premultiplied)};
+        cached.image.fill(Qt::transparent);
+        QPainter onImage(&cached.image);
+        onImage.translate(fraction + QPointF(1, 1) - dots.toQRectF().topLeft());
+        drawDots(onImage);
+    }
+    painter.drawImage(dots.toQRectF().topLeft() - QPointF(1, 1) - fraction, cached.image);
+}
+
+void PageControl::drawDots(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (long page = 0; page < m_numberOfPages; ++page) {

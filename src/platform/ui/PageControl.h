@@ -2,6 +2,8 @@
 
 #include "platform/ui/Control.h"
 
+#include <QImage>
+
 namespace ui {
 
 // A row of dots, one per page, centred in the bounds; the current page's dot has its own
@@ -42,6 +44,19 @@ public:
     void draw(QPainter& painter, const Rect& rect) override;
 
 private:
+    void drawDots(QPainter& painter) const;
+    // The row of dots as last drawn: the carousel repaints them on every frame of a slide,
+    // and filling antialiased circles costs far more than copying their pixels.
+    struct DrawnDots {
+        long pages = 0;
+        long current = 0;
+        Color color;
+        Color currentColor;
+        Rect dots;
+        QPointF fraction;
+        QImage image;
+    };
+    DrawnDots m_drawnDots;
     long m_numberOfPages = 0;
     long m_currentPage = 0;
     bool m_hidesForSinglePage = false;
