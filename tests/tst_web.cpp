@@ -677,15 +677,11 @@ void tst_Web::clearedCacheCachesNothingMore()
     QCOMPARE(server.resourceHits, 1);
 
     web::WebProfile::clearCookiesAndCache();
-    // The user comes back to the page after clearing. Turning the cache off restarts the
-    // engine's networking, and a fetch made while it restarts may fail: wait for one to arrive.
-    // Until then the page is loaded again, as a user would.
-    int settled = 0;
-    for (int tries = 0; tries < 20 && settled != 1; ++tries) {
-        loadAndWait(server.url("/page"));
-        settled = fetchResource();
-    }
-    QCOMPARE(settled, 1);
+    // The user opens the page again, in a new web view as each article has.
+    m_webView = WebView::create({0, 0, 375, 603});
+    m_webView->setDelegate(m_recorder);
+    loadAndWait(server.url("/page"));
+    QCOMPARE(m_recorder->events.back(), QStringLiteral("finish"));
     const int before = server.resourceHits;
     QCOMPARE(fetchResource(), 1);
     QCOMPARE(fetchResource(), 1);

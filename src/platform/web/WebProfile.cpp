@@ -28,6 +28,13 @@ std::vector<QPointer<WebPage>>& pagesOnProfile()
     return pages;
 }
 
+// Profiles whose caches were cleared: their pages keep them until the end of the run.
+std::vector<QPointer<QWebEngineProfile>>& retiredProfiles()
+{
+    static std::vector<QPointer<QWebEngineProfile>> profiles;
+    return profiles;
+}
+
 // Set once the caches were cleared: from then on pages are not cached for the rest of the run.
 bool& cachingStopped()
 {
@@ -56,12 +63,16 @@ QWebEngineProfile* WebProfile::shared()
 void WebProfile::clearCookiesAndCache()
 {
     cachingStopped() = true;
-    QWebEngineProfile* profile = sharedProfile();
+    QPointer<QWebEngineProfile>& profile = sharedProfile();
     if (!profile)
         return;
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
-    profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    // Turning the cache off on a profile in use restarts the engine's networking, which can
+    // leave its pages, and the next ones, with no network at all. Pages made from now on go
+    // on a new profile made without a cache; this one stays for the pages that use it.
+    retiredProfiles().push_back(profile);
+    profile = nullptr;
 }
 
 WebPage* WebProfile::makePage(QObject* parent)
@@ -76,7 +87,7 @@ WebPage* WebProfile::makePage(QObject* parent)
 void WebProfile::release()
 {
     QPointer<QWebEngineProfile>& profile = sharedProfile();
-    if (!profile)
+    if (!profile && retiredProfiles().empty())
         return;
     // The engine wants every page on a profile gone before the profile itself. A page still
     // here (a screen that something kept) goes with the engine view it belongs to.
@@ -88,6 +99,8 @@ void WebProfile::release()
         else
             delete page.data();
     }
+    for (const QPointer<QWebEngineProfile>& retired : std::exchange(retiredProfiles(), {}))
+        delete retired.data();
     delete profile.data();
 }
 

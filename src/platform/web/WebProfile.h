@@ -14,8 +14,9 @@ class WebProfile {
 public:
     // Made on first use, with the application object as its parent (needs one).
     static QWebEngineProfile* shared();
-    // Deletes every cookie of the profile and empties its HTTP cache, which then caches nothing
-    // more for the rest of the run (a profile made later starts without one).
+    // Deletes every cookie of the profile and empties its HTTP cache; from then on, for the
+    // rest of the run, pages are made on a new profile that caches nothing (the old one stays
+    // for the pages already on it).
     static void clearCookiesAndCache();
     // A new page of ours on the shared profile; every page on it is made here.
     static WebPage* makePage(QObject* parent);

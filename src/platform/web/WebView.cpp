@@ -61,6 +61,9 @@ WebView::WebView(const ui::Rect& frame)
 {
     m_engineView = WebWarmUp::takeSpareView();
     m_page = m_engineView ? qobject_cast<WebPage*>(m_engineView->page()) : nullptr;
+    // A spare made before the caches were cleared is on a profile that pages no longer use.
+    if (m_page && m_page->profile() != WebProfile::shared())
+        m_page = nullptr;
     if (m_page) {
         // The spare's blank document stays in the engine's history, behind everything this
         // view loads: going back never reaches it.
