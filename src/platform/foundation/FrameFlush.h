@@ -10,7 +10,10 @@ class FrameFlush {
 public:
     // Runs `block` once, right after the next frame of any window has been flushed.
     static void afterNext(std::function<void()> block);
-    // Called by the window once a frame has been flushed.
+    // Called by the window as a frame is drawn: what waits until now belongs to this frame;
+    // what asks later waits for the one after.
+    static void frameBegins();
+    // Called by the window once a frame has been flushed: runs what belongs to it.
     static void flushed();
     // Drops what waits (tests start from nothing).
     static void reset();

@@ -52,6 +52,7 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     // them: the frame has reached the screen once the event that paints returns.
     if (!m_framePending) {
         m_framePending = true;
+        platform::FrameFlush::frameBegins();
         // A window's first frame comes from its exposure, not from an update request.
         QMetaObject::invokeMethod(this, [this] { frameFlushed(); }, Qt::QueuedConnection);
     }
@@ -78,12 +79,15 @@ bool WindowWidget::event(QEvent* event)
         m_window.touchDispatcher().nativeGesture(*static_cast<QNativeGestureEvent*>(event));
         return true;
     }
-    const bool handled = ViewWidget::event(event);
     // An update request paints what is dirty in the window, children included, and flushes it.
-    if (event->type() == QEvent::UpdateRequest && windowHandle() && windowHandle()->isExposed()) {
+    const bool frame = event->type() == QEvent::UpdateRequest && windowHandle() && windowHandle()->isExposed();
+    if (frame) {
         m_framePending = true;
-        frameFlushed();
+        platform::FrameFlush::frameBegins();
     }
+    const bool handled = ViewWidget::event(event);
+    if (frame)
+        frameFlushed();
     return handled;
 }
 
