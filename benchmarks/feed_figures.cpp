@@ -8,6 +8,7 @@
 //   bench_feed --seed FILE  fills the back end's store FILE with a thousand articles and exits
 #include "BenchSupport.h"
 
+#include "DemoContent.h"
 #include "Server.h"
 #include "TestSupport.h"
 #include "app/MainTabbarController.h"
@@ -47,16 +48,7 @@ int seed(const QString& databasePath)
     options.databasePath = databasePath;
     backend::Server server(options);
     backend::Store& store = server.store();
-    store.inTransaction([&store] {
-        for (int id = store.articleCount() + 1; id <= kArticles; ++id) {
-            backend::ArticleRecord article;
-            article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
-            article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
-            article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
-            article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
-            store.addArticle(article);
-        }
-    });
+    backend::DemoContent::growArticles(store, kArticles);
     return store.articleCount() >= kArticles ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 // and the check is that a cell is released once its row has left the screen.
 #include "TestSupport.h"
 
+#include "DemoContent.h"
 #include "Server.h"
 #include "app/MainTabbarController.h"
 #include "content/MyMainViewController.h"
@@ -46,17 +47,7 @@ private slots:
         halverntest::AppSandbox sandbox(false);
         halverntest::BackendFixture backend;
         halverntest::resetPlatform();
-        backend::Store& store = backend->store();
-        store.inTransaction([&store] {
-            for (int id = store.articleCount() + 1; id <= kArticles; ++id) {
-                backend::ArticleRecord article;
-                article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
-                article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
-                article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
-                article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
-                store.addArticle(article);
-            }
-        });
+        backend::DemoContent::growArticles(backend->store(), kArticles);
 
         auto shell = MainTabbarController::create();
         auto window = ui::Window::create();

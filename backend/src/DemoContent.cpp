@@ -103,6 +103,20 @@ void DemoContent::seedArticles(Store& store)
     }
 }
 
+void DemoContent::growArticles(Store& store, int count)
+{
+    store.inTransaction([&store, count] {
+        for (int id = store.articleCount() + 1; id <= count; ++id) {
+            ArticleRecord article;
+            article.title = QStringLiteral("第%1篇 家居灵感").arg(id);
+            article.introduction = QStringLiteral("从配色到收纳，一步步打造舒适的家。");
+            article.pictureUrl = QStringLiteral("pictures/article-%1.jpg").arg(id);
+            article.targetUrl = QStringLiteral("pages/article/%1.html").arg(id);
+            store.addArticle(article);
+        }
+    });
+}
+
 void DemoContent::seedAdverts(Store& store)
 {
     for (const auto& [title, remarks] : kAdverts) {

@@ -16,6 +16,9 @@ public:
     static void seed(Store& store);
     // The cities that the city picker offers, with their ids and provinces.
     static void seedCities(Store& store);
+    // Adds articles until the store holds `count`, each with a picture and a page of its own
+    // (a long feed to scroll through), in one transaction.
+    static void growArticles(Store& store, int count);
 
 private:
     static void seedArticles(Store& store);
