@@ -7,7 +7,6 @@
 #include "UserObject.h"
 #include "Validation.h"
 
-
 namespace backend {
 
 namespace {
