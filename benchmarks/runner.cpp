@@ -189,7 +189,8 @@ int main(int argc, char** argv)
     target(startFigure, QStringLiteral("<= 1.15x"));
     target(peakFigure, QStringLiteral("<= 1.2x"));
     target(replyFigure, QStringLiteral("< 16.7"));
-    // The app against an empty window that loads the same Qt modules.
+    // The app against a window that loads the same Qt modules and draws a line of text in the
+    // app's font.
     auto runStart = [&](bool isApp, bool record) {
         Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
         const auto line = child.waitForLine(isApp ? feedDrawn : firstFrame);
@@ -207,13 +208,13 @@ int main(int argc, char** argv)
             add(replyFigure, true, drawn - reply);
         }
     };
-    // An empty window of Qt Widgets alone: what the other Qt modules cost to load, for reference.
+    // The same window with Qt Widgets alone: what the other Qt modules cost to load, for reference.
     auto runWidgetsOnlyStart = [&] {
         Child child(benchPath(QStringLiteral("bench_empty_window")), {}, env);
         if (!child.waitForLine(firstFrame))
-            qFatal("no first frame from the empty window");
-        add(QStringLiteral("  (empty window of Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
-        add(QStringLiteral("  (empty window of Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
+            qFatal("no first frame from the window of Qt Widgets alone");
+        add(QStringLiteral("  (window with the line of text, Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
+        add(QStringLiteral("  (window with the line of text, Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
             bench::peakMemoryMiB(child.pid()));
     };
     const QString idleFigure = QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where);
