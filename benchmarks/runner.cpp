@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -88,11 +89,19 @@ public:
     }
     bool waitForExit(int ms = 180000)
     {
-        waitForLine(QRegularExpression(QStringLiteral("^\\b$")), ms);
+        waitForLine(noLine(), ms);
         return m_process.state() == QProcess::NotRunning;
+    }
+    // Reads its output until `ms` after it was started, or until it exits.
+    void readUntil(double ms)
+    {
+        if (const double left = ms - elapsedMs(); left > 0)
+            waitForLine(noLine(), int(std::ceil(left)));
     }
 
 private:
+    static QRegularExpression noLine() { return QRegularExpression(QStringLiteral("^\\b$")); }
+
     QProcess m_process;
     QElapsedTimer m_clock;
     QStringList m_lines;
@@ -190,7 +199,8 @@ int main(int argc, char** argv)
     target(peakFigure, QStringLiteral("<= 1.2x"));
     target(replyFigure, QStringLiteral("< 16.7"));
     // The app against a window that loads the same Qt modules and draws a line of text in the
-    // app's font.
+    // app's font. The peak is read at the first screen, before the app's web engine starts; the
+    // memory again 5 s after start, with the web engine's processes (children of the app's).
     auto runStart = [&](bool isApp, bool record) {
         Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
         const auto line = child.waitForLine(isApp ? feedDrawn : firstFrame);
@@ -200,8 +210,14 @@ int main(int argc, char** argv)
             qFatal("no first frame from %s:\n%s", isApp ? "the app" : "the baseline", qPrintable(child.lines().join('\n')));
         if (!record)
             return;
+        child.readUntil(5000);
+        const bench::TreeMemory later = bench::processTreeMemory(child.pid());
         add(startFigure, isApp, ms);
         add(peakFigure, isApp, peak);
+        add(QStringLiteral("memory 5 s after start, all its processes (%1), %2 (MiB)")
+                .arg(later.proportional ? QStringLiteral("PSS") : QStringLiteral("RSS"), where),
+            isApp, later.mib);
+        add(QStringLiteral("  (processes counted 5 s after start, %1)").arg(where), isApp, later.processes);
         if (isApp) {
             const double reply = markValue(child.lines(), QStringLiteral("feed-reply"));
             const double drawn = markValue(child.lines(), QStringLiteral("feed-drawn"));
@@ -213,8 +229,8 @@ int main(int argc, char** argv)
         Child child(benchPath(QStringLiteral("bench_empty_window")), {}, env);
         if (!child.waitForLine(firstFrame))
             qFatal("no first frame from the window of Qt Widgets alone");
-        add(QStringLiteral("  (window with the line of text, Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
-        add(QStringLiteral("  (window with the line of text, Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
+        add(QStringLiteral("  (the same window, Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
+        add(QStringLiteral("  (the same window, Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
             bench::peakMemoryMiB(child.pid()));
     };
     const QString idleFigure = QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where);
