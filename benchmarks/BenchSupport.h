@@ -13,6 +13,16 @@ inline double median(std::vector<double> values) { return percentile(std::move(v
 // Peak and current resident memory of a process in MiB ("self" for this one), from /proc.
 double peakMemoryMiB(const QString& pid = QStringLiteral("self"));
 double residentMemoryMiB(const QString& pid = QStringLiteral("self"));
+// Memory of a process and all of its descendants (the web engine's helper processes) together:
+// the sum of their proportional set sizes (PSS, shared pages split among the processes that map
+// them) where /proc lets us read every one, else of their resident set sizes (RSS).
+struct TreeMemory {
+    double mib = 0;
+    int processes = 0;
+    bool proportional = false; // PSS, else RSS
+};
+TreeMemory processTreeMemory(const QString& pid);
+
 // User plus system CPU time of a process in seconds.
 double cpuSeconds(const QString& pid = QStringLiteral("self"));
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -88,11 +89,19 @@ public:
     }
     bool waitForExit(int ms = 180000)
     {
-        waitForLine(QRegularExpression(QStringLiteral("^\\b$")), ms);
+        waitForLine(noLine(), ms);
         return m_process.state() == QProcess::NotRunning;
+    }
+    // Reads its output until `ms` after it was started, or until it exits.
+    void readUntil(double ms)
+    {
+        if (const double left = ms - elapsedMs(); left > 0)
+            waitForLine(noLine(), int(std::ceil(left)));
     }
 
 private:
+    static QRegularExpression noLine() { return QRegularExpression(QStringLiteral("^\\b$")); }
+
     QProcess m_process;
     QElapsedTimer m_clock;
     QStringList m_lines;
@@ -189,7 +198,9 @@ int main(int argc, char** argv)
     target(startFigure, QStringLiteral("<= 1.15x"));
     target(peakFigure, QStringLiteral("<= 1.2x"));
     target(replyFigure, QStringLiteral("< 16.7"));
-    // The app against an empty window that loads the same Qt modules.
+    // The app against a window that loads the same Qt modules and draws a line of text in the
+    // app's font. The peak is read at the first screen, before the app's web engine starts; the
+    // memory again 5 s after start, with the web engine's processes (children of the app's).
     auto runStart = [&](bool isApp, bool record) {
         Child child(isApp ? appPath : benchPath(QStringLiteral("bench_empty_window_linked")), {}, env);
         const auto line = child.waitForLine(isApp ? feedDrawn : firstFrame);
@@ -199,21 +210,27 @@ int main(int argc, char** argv)
             qFatal("no first frame from %s:\n%s", isApp ? "the app" : "the baseline", qPrintable(child.lines().join('\n')));
         if (!record)
             return;
+        child.readUntil(5000);
+        const bench::TreeMemory later = bench::processTreeMemory(child.pid());
         add(startFigure, isApp, ms);
         add(peakFigure, isApp, peak);
+        add(QStringLiteral("memory 5 s after start, all its processes (%1), %2 (MiB)")
+                .arg(later.proportional ? QStringLiteral("PSS") : QStringLiteral("RSS"), where),
+            isApp, later.mib);
+        add(QStringLiteral("  (processes counted 5 s after start, %1)").arg(where), isApp, later.processes);
         if (isApp) {
             const double reply = markValue(child.lines(), QStringLiteral("feed-reply"));
             const double drawn = markValue(child.lines(), QStringLiteral("feed-drawn"));
             add(replyFigure, true, drawn - reply);
         }
     };
-    // An empty window of Qt Widgets alone: what the other Qt modules cost to load, for reference.
+    // The same window with Qt Widgets alone: what the other Qt modules cost to load, for reference.
     auto runWidgetsOnlyStart = [&] {
         Child child(benchPath(QStringLiteral("bench_empty_window")), {}, env);
         if (!child.waitForLine(firstFrame))
-            qFatal("no first frame from the empty window");
-        add(QStringLiteral("  (empty window of Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
-        add(QStringLiteral("  (empty window of Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
+            qFatal("no first frame from the window of Qt Widgets alone");
+        add(QStringLiteral("  (the same window, Qt Widgets alone: start, %1 (ms))").arg(where), false, child.elapsedMs());
+        add(QStringLiteral("  (the same window, Qt Widgets alone: peak memory, %1 (MiB))").arg(where), false,
             bench::peakMemoryMiB(child.pid()));
     };
     const QString idleFigure = QStringLiteral("CPU idle on the home screen, 10 s, %1 (%)").arg(where);

@@ -1,6 +1,6 @@
 // Baseline: a stock QListView whose delegate paints the feed's row (a grey band, the title, a
 // rounded picture with the favourite mark, the introduction), scrolled through a thousand rows
-// with a forced paint per step, as the feed figure does. Its pictures are the feed's thousand,
+// with its whole viewport painted per step, as the feed figure paints its whole window. Its pictures are the feed's thousand,
 // fetched from the same back end as rows come into sight, each decoded and scaled to its drawn
 // size once on a pool thread. Prints wall time and main-thread CPU time per frame (p50, p99).
 #include "BenchSupport.h"
@@ -156,7 +156,9 @@ int main(int argc, char** argv)
         const double cpuBefore = bench::threadCpuMs();
         timer.start();
         bar->setValue(y);
-        list.repaint();
+        // The whole viewport: scrolling alone would move the pixels and paint only the strip
+        // that came into sight (the viewport is opaque), while the app paints every view.
+        list.viewport()->repaint();
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();
         frameCpu.push_back(bench::threadCpuMs() - cpuBefore);
