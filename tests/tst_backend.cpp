@@ -169,6 +169,77 @@ QByteArray lengthHeader(qint64 bytes)
     return "Content-Length: " + QByteArray::number(bytes) + "\r\n";
 }
 
+// A client that sends the same request many times in a row without waiting for answers, and
+// counts the answers once it reads (at once, or only when told to).
+class Pipeline
+{
+public:
+    Pipeline(quint16 port, const QByteArray& request, int count, bool reading)
+        : m_reading(reading)
+    {
+        // Past this the socket leaves the answers with the server, as a client that stops reading
+        // does.
+        m_socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { readAnswers(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.write(request.repeated(count));
+    }
+
+    void startReading()
+    {
+        m_reading = true;
+        readAnswers();
+    }
+    int answers() const { return m_answers; }
+    int failures() const { return m_failures; }
+
+private:
+    // Heads are read whole; bodies are skipped by their length, never kept.
+    void readAnswers()
+    {
+        if (!m_reading)
+            return;
+        while (true) {
+            if (m_inBody) {
+                const qint64 fromRead = qMin<qint64>(m_bodyLeft, m_read.size());
+                m_read.remove(0, fromRead);
+                m_bodyLeft -= fromRead;
+                if (m_bodyLeft > 0)
+                    m_bodyLeft -= qMax<qint64>(0, m_socket.skip(m_bodyLeft));
+                if (m_bodyLeft > 0)
+                    return;
+                m_inBody = false;
+                ++m_answers;
+            }
+            const qsizetype end = m_read.indexOf("\r\n\r\n");
+            if (end < 0) {
+                const QByteArray more = m_socket.read(4096);
+                if (more.isEmpty())
+                    return;
+                m_read += more;
+                continue;
+            }
+            const QByteArray head = m_read.left(end);
+            m_read.remove(0, end + 4);
+            if (!head.startsWith("HTTP/1.1 200"))
+                ++m_failures;
+            static const QRegularExpression length("\r\ncontent-length: *(\\d+)",
+                                                   QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch match = length.match(QString::fromLatin1(head));
+            m_bodyLeft = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            m_inBody = true;
+        }
+    }
+
+    QTcpSocket m_socket;
+    bool m_reading;
+    QByteArray m_read;  // read, not yet taken as a head or body
+    bool m_inBody = false;
+    qint64 m_bodyLeft = 0;
+    int m_answers = 0;
+    int m_failures = 0;
+};
+
 } // namespace
 
 class tst_Backend : public QObject
@@ -207,6 +278,7 @@ private slots:
     void largeBodiesAreTurnedAwayBeforeTheyAreRead_data();
     void largeBodiesAreTurnedAwayBeforeTheyAreRead();
     void bodiesHeldAtOnceStayWithinTheBudget();
+    void answersWaitingForAClientStayBounded();
     void largePostDoesNotHoldOthersBack_data();
     void largePostDoesNotHoldOthersBack();
     void closesSlowAndIdleConnections_data();
@@ -996,6 +1068,36 @@ void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
     QTRY_VERIFY(rawExchange(kVersionRequest, program.port()).startsWith("HTTP/1.1 200"));
     const QByteArray errors = program.stop();
     QVERIFY2(!errors.contains("runtime error"), errors.constData());
+}
+
+void tst_Backend::answersWaitingForAClientStayBounded()
+{
+    if (halverntest::underAddressSanitizer())
+        QSKIP("the address sanitizer holds freed memory back on purpose");
+    // Two clients each send 5000 picture requests in a row; one reads its answers, the other
+    // reads none until the first has all of its own.
+    constexpr int kRequests = 5000;
+    constexpr qint64 kMiB = 1024 * 1024;
+    BackendProgram program;
+    QVERIFY(program.start(true));
+    const QByteArray request = "GET /images/pictures/article-1.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+    QVERIFY(rawExchange("GET /images/pictures/article-1.jpg HTTP/1.1\r\nConnection: close\r\n\r\n", program.port())
+                .startsWith("HTTP/1.1 200"));  // drawn once before the count starts
+    const qint64 before = program.residentBytes();
+    QVERIFY(before > 0);
+
+    Pipeline reader(program.port(), request, kRequests, true);
+    Pipeline stalled(program.port(), request, kRequests, false);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.answers(), kRequests, 60000);
+    // Without a bound the stalled client's answers would all wait in the program (some 120 MB).
+    const qint64 growth = program.residentBytes() - before;
+    qInfo("the program grew by %lld KB while one client did not read", growth / 1024);
+    QVERIFY2(growth < 32 * kMiB, qPrintable(QString("grew by %1 MB").arg(growth / kMiB)));
+
+    // Reading again, the stalled client gets every answer.
+    stalled.startReading();
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.answers(), kRequests, 60000);
+    QCOMPARE(reader.failures() + stalled.failures(), 0);
 }
 
 void tst_Backend::largePostDoesNotHoldOthersBack_data()
