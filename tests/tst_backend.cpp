@@ -281,6 +281,7 @@ private slots:
     void answersWaitingForAClientStayBounded();
     void largePostDoesNotHoldOthersBack_data();
     void largePostDoesNotHoldOthersBack();
+    void avatarThumbnailsDoNotHoldOthersBack();
     void closesSlowAndIdleConnections_data();
     void closesSlowAndIdleConnections();
     void slowHeadIsClosedWhileStillTrickling();
@@ -1157,6 +1158,56 @@ void tst_Backend::largePostDoesNotHoldOthersBack()
                                            .arg(slowest)
                                            .arg(versions)
                                            .arg(post.bytesLeft())));
+}
+
+void tst_Backend::avatarThumbnailsDoNotHoldOthersBack()
+{
+    // Real time, the program on its own: four clients ask for the share thumbnail of an avatar
+    // of many pixels while version requests go one after another beside them.
+    BackendProgram program;
+    QVERIFY(program.start(true));
+    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
+    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
+                                            + lengthHeader(login.size()) + "\r\n" + login,
+                                            program.port());
+    const QString token = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4))
+                              .object().value("data").toObject().value("userToken").toString();
+    const QByteArray upload = avatarBody(pngOf(QSize(5600, 5600)));
+    const QByteArray uploaded = rawExchange("POST /appservice/user/v1/update/" + token.toLatin1() + " HTTP/1.1\r\n"
+                                            "Content-Type: multipart/form-data; boundary=--------\r\n"
+                                            "Connection: close\r\n" + lengthHeader(upload.size()) + "\r\n" + upload,
+                                            program.port());
+    const QString icon = QJsonDocument::fromJson(uploaded.mid(uploaded.indexOf("\r\n\r\n") + 4))
+                             .object().value("data").toObject().value("userIcon").toString();
+    QVERIFY2(!icon.isEmpty(), uploaded.constData());
+
+    const QByteArray thumbnail = "GET /images/" + icon.toLatin1() + "_80x80.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+    constexpr int kEach = 5;
+    std::vector<std::unique_ptr<Pipeline>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::make_unique<Pipeline>(program.port(), thumbnail, kEach, true));
+    const auto allAnswered = [&askers] {
+        return std::all_of(askers.begin(), askers.end(), [](const auto& p) { return p->answers() == kEach; });
+    };
+    qint64 slowest = 0;
+    int versions = 0;
+    while (!allAnswered() && versions < 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray answer = rawExchange(kVersionRequest, program.port());
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        slowest = qMax(slowest, clock.elapsed());
+        ++versions;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(allAnswered(), 30000);
+    for (const auto& asker : askers)
+        QCOMPARE(asker->failures(), 0);
+    QVERIFY2(slowest < 500, qPrintable(QString("a version request waited %1 ms (%2 sent)").arg(slowest).arg(versions)));
+
+    const QByteArray answer = rawExchange("GET /images/" + icon.toLatin1() + "_80x80.jpg HTTP/1.1\r\n"
+                                          "Connection: close\r\n\r\n", program.port());
+    QVERIFY(answer.startsWith("HTTP/1.1 200"));
+    QCOMPARE(QImage::fromData(answer.mid(answer.indexOf("\r\n\r\n") + 4), "JPEG").size(), QSize(80, 80));
 }
 
 void tst_Backend::closesSlowAndIdleConnections_data()

@@ -36,7 +36,7 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS suggestions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " user_id TEXT NOT NULL, content TEXT NOT NULL, created_at INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS avatars (path TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-    " data BLOB NOT NULL, content_type TEXT NOT NULL)",
+    " data BLOB NOT NULL, content_type TEXT NOT NULL, thumbnail BLOB)",
     "CREATE TABLE IF NOT EXISTS cities (name TEXT PRIMARY KEY, id TEXT NOT NULL,"
     " province_id TEXT NOT NULL, province TEXT NOT NULL)",
 };
@@ -83,6 +83,15 @@ void Store::createSchema()
 {
     for (const char* statement : kSchema)
         run(QString::fromLatin1(statement));
+    // Stores written before avatars kept their thumbnails: those are made on first request.
+    if (!hasColumn(QStringLiteral("avatars"), QStringLiteral("thumbnail")))
+        run(QStringLiteral("ALTER TABLE avatars ADD COLUMN thumbnail BLOB"));
+}
+
+bool Store::hasColumn(const QString& table, const QString& column) const
+{
+    QSqlQuery query = run(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"), {table, column});
+    return query.next() && query.value(0).toInt() > 0;
 }
 
 QSqlQuery Store::run(const QString& sql, const QVariantList& values) const

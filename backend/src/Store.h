@@ -71,10 +71,14 @@ public:
     void addSuggestion(const QString& userId, const QString& content);
     QList<SuggestionRecord> suggestions() const;
 
-    // Avatars, kept as uploaded
+    // Avatars, kept as uploaded, each with its share thumbnail (a JPEG)
     QString saveAvatar(qint64 userId, const QByteArray& data, const QByteArray& contentType,
-                       const QString& extension);
+                       const QString& extension, const QByteArray& thumbnail);
     std::optional<AvatarRecord> avatar(const QString& path) const;
+    // The thumbnail of the avatar at path; empty when it has none yet, nullopt when there is
+    // no such avatar.
+    std::optional<QByteArray> avatarThumbnail(const QString& path) const;
+    void setAvatarThumbnail(const QString& path, const QByteArray& thumbnail);
 
     // Cities; an unknown name gets an id of its own on first use
     void addCity(const CityRecord& city);
@@ -85,6 +89,7 @@ private:
     qint64 insert(const QString& sql, const QVariantList& values);
     int count(const QString& sql, const QVariantList& values = {}) const;
     void createSchema();
+    bool hasColumn(const QString& table, const QString& column) const;
 
     QString m_connectionName;
     QSqlDatabase m_db;

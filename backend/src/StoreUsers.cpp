@@ -130,14 +130,14 @@ QList<SuggestionRecord> Store::suggestions() const
 }
 
 QString Store::saveAvatar(qint64 userId, const QByteArray& data, const QByteArray& contentType,
-                          const QString& extension)
+                          const QString& extension, const QByteArray& thumbnail)
 {
     // A new path per upload, so that no cache of the client shows the old picture.
     const QString path = QStringLiteral("avatars/user-%1-%2.%3")
                              .arg(userId)
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12), extension);
-    run(QStringLiteral("INSERT INTO avatars (path, user_id, data, content_type) VALUES (?, ?, ?, ?)"),
-        {path, userId, data, QString::fromLatin1(contentType)});
+    run(QStringLiteral("INSERT INTO avatars (path, user_id, data, content_type, thumbnail) VALUES (?, ?, ?, ?, ?)"),
+        {path, userId, data, QString::fromLatin1(contentType), thumbnail});
     return path;
 }
 
@@ -148,6 +148,19 @@ std::optional<AvatarRecord> Store::avatar(const QString& path) const
         return std::nullopt;
     return AvatarRecord{path, query.value(0).toLongLong(), query.value(1).toByteArray(),
                         query.value(2).toString().toLatin1()};
+}
+
+std::optional<QByteArray> Store::avatarThumbnail(const QString& path) const
+{
+    QSqlQuery query = run(QStringLiteral("SELECT thumbnail FROM avatars WHERE path = ?"), {path});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toByteArray();
+}
+
+void Store::setAvatarThumbnail(const QString& path, const QByteArray& thumbnail)
+{
+    run(QStringLiteral("UPDATE avatars SET thumbnail = ? WHERE path = ?"), {thumbnail, path});
 }
 
 void Store::addCity(const CityRecord& city)
