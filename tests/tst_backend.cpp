@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -72,6 +75,54 @@ QByteArray avatarBody(const QByteArray& picture)
 }
 
 const QString kDemoPhone = QStringLiteral("13800138000");
+const QString kOtherPhone = QStringLiteral("13911110000");
+
+// Runs statements on an SQLite file through a connection of its own, closed afterwards; the
+// rows that the last one selects, each as its columns.
+QList<QVariantList> runOnFile(const QString& path, const QStringList& statements)
+{
+    QList<QVariantList> rows;
+    const QString name = QStringLiteral("tst_backend-file");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return rows;
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            query.exec(statement);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i));
+            rows.append(row);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// A store as the back end wrote it before it derived passwords and kept thumbnails: the MD5
+// that the client sent in the users table, avatars without thumbnails, the file readable by all.
+void writeOlderStore(const QString& path, const QByteArray& avatarPng)
+{
+    runOnFile(path, {
+        "CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL UNIQUE,"
+        " password TEXT NOT NULL, name TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '',"
+        " icon TEXT NOT NULL DEFAULT '', province_id TEXT NOT NULL DEFAULT '', province TEXT NOT NULL DEFAULT '',"
+        " city_id TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '', house_area TEXT NOT NULL DEFAULT '',"
+        " community TEXT NOT NULL DEFAULT '', bedroom_qty TEXT NOT NULL DEFAULT '',"
+        " livingroom_qty TEXT NOT NULL DEFAULT '', bathroom_qty TEXT NOT NULL DEFAULT '')",
+        "CREATE TABLE avatars (path TEXT PRIMARY KEY, user_id INTEGER NOT NULL, data BLOB NOT NULL,"
+        " content_type TEXT NOT NULL)",
+        QString("INSERT INTO users (phone, password, icon) VALUES ('%1', '%2', 'avatars/user-1-old.png')")
+            .arg(kDemoPhone, md5("123456")),
+        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherPhone, md5("123456")),
+        QString("INSERT INTO avatars VALUES ('avatars/user-1-old.png', 1, x'%1', 'image/png')")
+            .arg(QString::fromLatin1(avatarPng.toHex())),
+    });
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
 
 const QByteArray kVersionRequest = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n"
                                    "Connection: close\r\n\r\n";
@@ -270,6 +321,9 @@ private slots:
     void servesPictures_data();
     void servesPictures();
     void storesUploadedAvatar();
+    void storeFileHoldsNoPasswordAClientSends_data();
+    void storeFileHoldsNoPasswordAClientSends();
+    void olderStoreAvatarGetsItsThumbnailOnce();
     void servesPages_data();
     void servesPages();
     void recordsRequests();
@@ -859,6 +913,62 @@ void tst_Backend::storesUploadedAvatar()
                                "multipart/form-data; boundary=--------");
     QCOMPARE(faulted.httpStatus, 500);
     QCOMPARE(faulted.status(), "1");
+}
+
+void tst_Backend::storeFileHoldsNoPasswordAClientSends_data()
+{
+    QTest::addColumn<bool>("olderStore");
+    QTest::newRow("made by this back end") << false;
+    QTest::newRow("written by an older back end") << true;
+}
+
+void tst_Backend::storeFileHoldsNoPasswordAClientSends()
+{
+    QFETCH(bool, olderStore);
+    // Two users with the same password.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.sqlite");
+    if (olderStore)
+        writeOlderStore(path, pngOf(QSize(8, 8)));
+    Server::Options options;
+    options.databasePath = path;
+    restartServer(options);
+    if (!olderStore)
+        QVERIFY(m_server->store().createUser(kOtherPhone, md5("123456")));
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFileInfo(path).permissions() & others, QFile::Permissions());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains(md5("123456").toLatin1()), "the file holds what the client sends");
+    const QList<QVariantList> rows = runOnFile(path, {"SELECT password FROM users ORDER BY id"});
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows[0] != rows[1], "the same password is kept the same way twice");
+
+    // Both still sign in with it, and with nothing else.
+    QVERIFY(!signIn(kDemoPhone, "123456").isEmpty());
+    QVERIFY(!signIn(kOtherPhone, "123456").isEmpty());
+    QVERIFY(signIn(kOtherPhone, "1234567").isEmpty());
+}
+
+void tst_Backend::olderStoreAvatarGetsItsThumbnailOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.sqlite");
+    writeOlderStore(path, pngOf(QSize(160, 120)));
+    Server::Options options;
+    options.databasePath = path;
+    restartServer(options);
+    const QString thumbnail = m_server->imageBaseUrl() + "avatars/user-1-old.png_80x80.jpg";
+
+    const Reply first = get(thumbnail);
+    QCOMPARE(first.httpStatus, 200);
+    QCOMPARE(first.contentType, "image/jpeg");
+    QCOMPARE(QImage::fromData(first.body, "JPEG").size(), QSize(80, 80));
+    // Kept: the next request is answered from the store, with the same bytes.
+    QCOMPARE(m_server->store().avatarThumbnail("avatars/user-1-old.png"), std::optional<QByteArray>(first.body));
+    QCOMPARE(get(thumbnail).body, first.body);
+    QCOMPARE(get(m_server->imageBaseUrl() + "avatars/user-1-old.png").body, pngOf(QSize(160, 120)));
 }
 
 void tst_Backend::servesPages_data()

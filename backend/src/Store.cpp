@@ -3,6 +3,7 @@
 #include "BackendLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,6 +41,17 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS cities (name TEXT PRIMARY KEY, id TEXT NOT NULL,"
     " province_id TEXT NOT NULL, province TEXT NOT NULL)",
 };
+// The file holds what users sign in with: it is made for its owner alone, and one made
+// before is taken back to its owner. SQLite gives its journal the file's own permissions.
+void keepToOwner(const QString& path)
+{
+    QFile file(path);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    else
+        file.setPermissions(ownerOnly);
+}
 } // namespace
 
 Store::Store(const QString& databasePath)
@@ -50,6 +62,7 @@ Store::Store(const QString& databasePath)
         m_db.setDatabaseName(QStringLiteral(":memory:"));
     } else {
         QDir().mkpath(QFileInfo(databasePath).absolutePath());
+        keepToOwner(databasePath);
         m_db.setDatabaseName(databasePath);
     }
     if (!m_db.open()) {
@@ -57,6 +70,7 @@ Store::Store(const QString& databasePath)
         return;
     }
     createSchema();
+    deriveKeptPasswords();
 }
 
 Store::~Store()

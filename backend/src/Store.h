@@ -17,7 +17,8 @@ namespace backend {
 
 // The back end's data in SQLite: users and their tokens, SMS codes, articles, advertisements,
 // services, favourites, suggestions, avatars and cities. Each Store has its own connection;
-// an empty path gives a private in-memory database.
+// an empty path gives a private in-memory database. A database file is readable and writable
+// by its owner only.
 class Store
 {
 public:
@@ -31,6 +32,7 @@ public:
     void inTransaction(const std::function<void()>& work);
 
     // Users and sessions
+    // The password as the client sends it (its MD5); the store keeps a derivation of it.
     std::optional<UserRecord> createUser(const QString& phone, const QString& passwordMd5);
     std::optional<UserRecord> userById(qint64 id) const;
     std::optional<UserRecord> userByPhone(const QString& phone) const;
@@ -90,6 +92,8 @@ private:
     int count(const QString& sql, const QVariantList& values = {}) const;
     void createSchema();
     bool hasColumn(const QString& table, const QString& column) const;
+    // Replaces the MD5s that an older store kept by their derivations.
+    void deriveKeptPasswords();
 
     QString m_connectionName;
     QSqlDatabase m_db;

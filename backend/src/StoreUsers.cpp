@@ -1,6 +1,8 @@
 // Store: users, sessions, SMS codes, avatars, cities and feedback.
 #include "Store.h"
 
+#include "PasswordHash.h"
+
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -17,7 +19,7 @@ std::optional<UserRecord> readUser(QSqlQuery& query)
         return std::nullopt;
     UserRecord user;
     user.id = query.value(0).toLongLong();
-    QString* const fields[] = {&user.phone, &user.passwordMd5, &user.name, &user.gender,
+    QString* const fields[] = {&user.phone, &user.passwordHash, &user.name, &user.gender,
                                &user.icon, &user.provinceId, &user.province, &user.cityId,
                                &user.city, &user.houseArea, &user.communityName,
                                &user.bedroomQty, &user.livingroomQty, &user.bathroomQty};
@@ -33,7 +35,7 @@ std::optional<UserRecord> Store::createUser(const QString& phone, const QString&
         return std::nullopt;
     const QString name = QStringLiteral("用户") + phone.right(4);
     const qint64 id = insert(QStringLiteral("INSERT INTO users (phone, password, name) VALUES (?, ?, ?)"),
-                             {phone, passwordMd5.toLower(), name});
+                             {phone, PasswordHash::derive(passwordMd5), name});
     return userById(id);
 }
 
@@ -66,7 +68,7 @@ bool Store::updateUser(const UserRecord& user)
                        " province_id = ?, province = ?, city_id = ?, city = ?, house_area = ?,"
                        " community = ?, bedroom_qty = ?, livingroom_qty = ?, bathroom_qty = ?"
                        " WHERE id = ?"),
-        {user.phone, user.passwordMd5.toLower(), user.name, user.gender, user.icon, user.provinceId,
+        {user.phone, user.passwordHash, user.name, user.gender, user.icon, user.provinceId,
          user.province, user.cityId, user.city, user.houseArea, user.communityName, user.bedroomQty,
          user.livingroomQty, user.bathroomQty, user.id});
     return query.numRowsAffected() == 1;
@@ -82,6 +84,25 @@ QString Store::issueToken(qint64 userId)
 bool Store::revokeToken(const QString& token)
 {
     return run(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {token}).numRowsAffected() > 0;
+}
+
+void Store::deriveKeptPasswords()
+{
+    QSqlQuery query = run(QStringLiteral("SELECT id, password FROM users"));
+    QList<QPair<qint64, QString>> kept;
+    while (query.next()) {
+        if (!PasswordHash::isDerived(query.value(1).toString()))
+            kept.append({query.value(0).toLongLong(), query.value(1).toString()});
+    }
+    if (kept.isEmpty())
+        return;
+    // The MD5s go from the file too, not only from the rows: freed space is overwritten.
+    run(QStringLiteral("PRAGMA secure_delete = ON"));
+    inTransaction([this, &kept] {
+        for (const auto& [id, passwordMd5] : kept)
+            run(QStringLiteral("UPDATE users SET password = ? WHERE id = ?"), {PasswordHash::derive(passwordMd5), id});
+    });
+    run(QStringLiteral("PRAGMA secure_delete = OFF"));
 }
 
 int Store::userCount() const
