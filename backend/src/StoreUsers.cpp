@@ -97,12 +97,14 @@ void Store::deriveKeptPasswords()
     if (kept.isEmpty())
         return;
     // The MD5s go from the file too, not only from the rows: freed space is overwritten.
-    run(QStringLiteral("PRAGMA secure_delete = ON"));
+    QSqlQuery secureDelete = run(QStringLiteral("PRAGMA secure_delete"));
+    const QVariant wasSecure = secureDelete.next() ? secureDelete.value(0) : QVariant(0);
+    run(QStringLiteral("PRAGMA secure_delete = 1"));
     inTransaction([this, &kept] {
         for (const auto& [id, passwordMd5] : kept)
             run(QStringLiteral("UPDATE users SET password = ? WHERE id = ?"), {PasswordHash::derive(passwordMd5), id});
     });
-    run(QStringLiteral("PRAGMA secure_delete = OFF"));
+    run(QStringLiteral("PRAGMA secure_delete = %1").arg(wasSecure.toInt()));
 }
 
 int Store::userCount() const
