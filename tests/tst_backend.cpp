@@ -75,7 +75,8 @@ QByteArray avatarBody(const QByteArray& picture)
 }
 
 const QString kDemoPhone = QStringLiteral("13800138000");
-const QString kOtherPhone = QStringLiteral("13911110000");
+// Users besides the demo user (13800138000 / 123456) of the stores that tests write.
+const QList<QPair<QString, QString>> kOtherUsers{{"13911110000", "123456"}, {"13922220000", "abcdef"}};
 
 // Runs statements on an SQLite file through a connection of its own, closed afterwards; the
 // rows that the last one selects, each as its columns.
@@ -117,7 +118,8 @@ void writeOlderStore(const QString& path, const QByteArray& avatarPng)
         " content_type TEXT NOT NULL)",
         QString("INSERT INTO users (phone, password, icon) VALUES ('%1', '%2', 'avatars/user-1-old.png')")
             .arg(kDemoPhone, md5("123456")),
-        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherPhone, md5("123456")),
+        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherUsers[0].first, md5(kOtherUsers[0].second)),
+        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherUsers[1].first, md5(kOtherUsers[1].second)),
         QString("INSERT INTO avatars VALUES ('avatars/user-1-old.png', 1, x'%1', 'image/png')")
             .arg(QString::fromLatin1(avatarPng.toHex())),
     });
@@ -925,7 +927,7 @@ void tst_Backend::storeFileHoldsNoPasswordAClientSends_data()
 void tst_Backend::storeFileHoldsNoPasswordAClientSends()
 {
     QFETCH(bool, olderStore);
-    // Two users with the same password.
+    // Three users, the first two with the same password.
     QTemporaryDir folder;
     const QString path = folder.filePath("store.sqlite");
     if (olderStore)
@@ -933,22 +935,28 @@ void tst_Backend::storeFileHoldsNoPasswordAClientSends()
     Server::Options options;
     options.databasePath = path;
     restartServer(options);
-    if (!olderStore)
-        QVERIFY(m_server->store().createUser(kOtherPhone, md5("123456")));
+    if (!olderStore) {
+        for (const auto& [phone, password] : kOtherUsers)
+            QVERIFY(m_server->store().createUser(phone, md5(password)));
+    }
 
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFileInfo(path).permissions() & others, QFile::Permissions());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY2(!file.readAll().contains(md5("123456").toLatin1()), "the file holds what the client sends");
+    const QByteArray bytes = file.readAll();
+    for (const QString& password : {"123456", "abcdef"})
+        QVERIFY2(!bytes.contains(md5(password).toLatin1()), "the file holds what the client sends");
     const QList<QVariantList> rows = runOnFile(path, {"SELECT password FROM users ORDER BY id"});
-    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.size(), 3);
     QVERIFY2(rows[0] != rows[1], "the same password is kept the same way twice");
 
-    // Both still sign in with it, and with nothing else.
+    // All still sign in with their passwords, and with nothing else.
     QVERIFY(!signIn(kDemoPhone, "123456").isEmpty());
-    QVERIFY(!signIn(kOtherPhone, "123456").isEmpty());
-    QVERIFY(signIn(kOtherPhone, "1234567").isEmpty());
+    for (const auto& [phone, password] : kOtherUsers) {
+        QVERIFY(!signIn(phone, password).isEmpty());
+        QVERIFY(signIn(phone, password + "7").isEmpty());
+    }
 }
 
 void tst_Backend::olderStoreAvatarGetsItsThumbnailOnce()
