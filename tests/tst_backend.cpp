@@ -310,6 +310,7 @@ private slots:
     void rejectsBadRequests();
     void rejectsUnparsableHttp_data();
     void rejectsUnparsableHttp();
+    void servesPipelinedAndSplitRequests_data();
     void servesPipelinedAndSplitRequests();
     void servesManyConnectionsAtOnce();
     void playsFaults_data();
@@ -616,27 +617,43 @@ void tst_Backend::rejectsUnparsableHttp()
     QCOMPARE(get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios").status(), "1");
 }
 
+void tst_Backend::servesPipelinedAndSplitRequests_data()
+{
+    QTest::addColumn<QByteArrayList>("writes");  // each after the server has had a turn for the one before
+
+    const QByteArray services = "GET /appservice/advert/v1/mktapp/services?pageStart=0&pageSize=1 HTTP/1.1\r\n"
+                                "Host: x\r\n\r\n";
+    const QByteArray feedback = "POST /appservice/suggestion/v1/add HTTP/1.1\r\nContent-Length: 26\r\n\r\n"
+                                "content=%E4%BD%A0%E5%A5%BD";
+    const QByteArray last = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\nConnection: close\r\n\r\n";
+    const qsizetype half = feedback.indexOf("content=") + 8;
+    QTest::newRow("requests in one write") << QByteArrayList{services + feedback + last};
+    QTest::newRow("body in two writes") << QByteArrayList{services + feedback.left(half), feedback.mid(half), last};
+    QTest::newRow("body's end and the next request in one write")
+        << QByteArrayList{services + feedback.left(half), feedback.mid(half) + last};
+}
+
 void tst_Backend::servesPipelinedAndSplitRequests()
 {
-    // Two requests in one write are answered in order on the same connection.
-    const QByteArray pipelined = "GET /appservice/advert/v1/mktapp/services?pageStart=0&pageSize=1 HTTP/1.1\r\n"
-                                 "Host: x\r\n\r\n"
-                                 "POST /appservice/suggestion/v1/add HTTP/1.1\r\nHost: x\r\n"
-                                 "Content-Length: 12\r\nConnection: close\r\n\r\ncontent=nice";
-    const QByteArray answers = rawExchange(pipelined);
-    QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
-    QVERIFY(answers.indexOf("servicesTotal") < answers.indexOf("Connection: close"));
-    QCOMPARE(m_server->store().suggestions().size(), 1);
+    QFETCH(QByteArrayList, writes);
 
-    // A body that arrives in two writes is read whole before the request is answered.
+    // Three requests on one connection, answered in order, the feedback's body read whole.
     QTcpSocket socket;
+    QByteArray answers;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answers += socket.readAll(); });
     socket.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(socket.waitForConnected(5000));  // the listening socket completes it; no reply is awaited
-    socket.write("POST /appservice/suggestion/v1/add HTTP/1.1\r\nContent-Length: 26\r\n\r\ncontent=");
-    get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios");  // a turn for the first half
-    QCOMPARE(m_server->requestsTo("suggestion/v1/add").size(), 1);
-    socket.write("%E4%BD%A0%E5%A5%BD");
-    QTRY_COMPARE(m_server->requestsTo("suggestion/v1/add").size(), 2);
+    for (const QByteArray& bytes : writes) {
+        socket.write(bytes);
+        QVERIFY(rawExchange(kVersionRequest).startsWith("HTTP/1.1 200"));  // a turn for what was written
+    }
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(answers.count("HTTP/1.1 200 OK"), 3);
+    const qsizetype feedbackAnswer = answers.indexOf("感谢您的反馈");
+    QVERIFY(answers.indexOf("servicesTotal") < feedbackAnswer);
+    QVERIFY(feedbackAnswer < answers.indexOf("Connection: close"));
+    QVERIFY(answers.indexOf("Connection: close") < answers.indexOf("appVersion"));
+    QCOMPARE(m_server->store().suggestions().size(), 1);
     QCOMPARE(m_server->store().suggestions().last().content, "你好");
 }
 
