@@ -334,6 +334,8 @@ private slots:
     void memoryStaysBoundedUnderManyLargePosts();
     void largeBodiesAreTurnedAwayBeforeTheyAreRead_data();
     void largeBodiesAreTurnedAwayBeforeTheyAreRead();
+    void bodiesAtTheirLimitsAreRead_data();
+    void bodiesAtTheirLimitsAreRead();
     void bodiesHeldAtOnceStayWithinTheBudget();
     void answersWaitingForAClientStayBounded();
     void largePostDoesNotHoldOthersBack_data();
@@ -1170,6 +1172,44 @@ void tst_Backend::largeBodiesAreTurnedAwayBeforeTheyAreRead()
     holder.reset();
     QTRY_VERIFY(rawExchange(uploadHead + lengthHeader(4000) + "Connection: close\r\n\r\n" + QByteArray(4000, 'a'))
                     .startsWith("HTTP/1.1 200"));
+}
+
+void tst_Backend::bodiesAtTheirLimitsAreRead_data()
+{
+    QTest::addColumn<QByteArray>("head");  // without its length and the empty line
+    QTest::addColumn<qint64>("bodyBytes");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    // The server's own limits: 64 KB for a form, 32 MB for any other body.
+    const QByteArray form = "POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\n";
+    const QByteArray upload = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                              "Content-Type: multipart/form-data; boundary=--------\r\n";
+    constexpr qint64 kFormLimit = 64 * 1024;
+    constexpr qint64 kBodyLimit = 32 * 1024 * 1024;
+    QTest::newRow("form of 64 KB") << form << kFormLimit << QByteArray("HTTP/1.1 200");
+    QTest::newRow("form a byte past it") << form << kFormLimit + 1 << QByteArray("HTTP/1.1 413");
+    QTest::newRow("upload of 32 MB") << upload << kBodyLimit << QByteArray("HTTP/1.1 200");
+    QTest::newRow("upload a byte past it") << upload << kBodyLimit + 1 << QByteArray("HTTP/1.1 413");
+}
+
+void tst_Backend::bodiesAtTheirLimitsAreRead()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(QByteArray, statusLine);
+
+    Upload post(m_server->port(), head + lengthHeader(bodyBytes) + "Connection: close\r\n\r\n", bodyBytes);
+    QTRY_VERIFY_WITH_TIMEOUT(post.answer().contains("\r\n\r\n"), 20000);
+    QVERIFY2(post.answer().startsWith(statusLine), post.answer().constData());
+    const QString path = QString::fromLatin1(head.split(' ').at(1));
+    const QList<RecordedRequest> read = m_server->requestsTo(path);
+    if (statusLine.endsWith("200")) {
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().body.size(), bodyBytes);
+    } else {
+        QVERIFY(read.isEmpty());
+    }
 }
 
 void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
