@@ -324,6 +324,9 @@ private slots:
     void servesPictures_data();
     void servesPictures();
     void storesUploadedAvatar();
+    void refusesUploadsThatAreNotPictures_data();
+    void refusesUploadsThatAreNotPictures();
+    void signingOutDuringAnUploadAnswersTokenInvalid();
     void storeFileHoldsNoPasswordAClientSends_data();
     void storeFileHoldsNoPasswordAClientSends();
     void olderStoreAvatarGetsItsThumbnailOnce();
@@ -920,11 +923,6 @@ void tst_Backend::storesUploadedAvatar()
     const Reply thumbnail = get(m_server->imageBaseUrl() + icon + "_80x80.jpg");
     QCOMPARE(QImage::fromData(thumbnail.body, "JPEG").size(), QSize(80, 80));
 
-    const Reply notAPicture = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token,
-                                   avatarBody("plain text"), "multipart/form-data; boundary=--------");
-    QCOMPARE(notAPicture.status(), "0");
-    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
-
     // The picture is checked apart from the event loop; a fault's status still reaches the
     // answer that follows.
     Fault failing;
@@ -934,6 +932,51 @@ void tst_Backend::storesUploadedAvatar()
                                "multipart/form-data; boundary=--------");
     QCOMPARE(faulted.httpStatus, 500);
     QCOMPARE(faulted.status(), "1");
+}
+
+void tst_Backend::refusesUploadsThatAreNotPictures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("msg");
+
+    const QByteArray png = pngOf(QSize(64, 64));
+    // The signature and the header chunk of a real PNG, then no picture data.
+    const QByteArray brokenPng = png.left(33) + QByteArray(200, 'x');
+    QTest::newRow("plain text") << avatarBody("plain text") << "图片格式错误";
+    QTest::newRow("PNG signature over broken data") << avatarBody(brokenPng) << "图片格式错误";
+    QTest::newRow("no picture part") << QByteArray(avatarBody(png)).replace("name=\"picture\"", "name=\"photo\"")
+                                     << "参数错误";
+}
+
+void tst_Backend::refusesUploadsThatAreNotPictures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, msg);
+
+    const QString token = signIn(kDemoPhone, "123456");
+    const Reply reply = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token, body,
+                             "multipart/form-data; boundary=--------");
+    QCOMPARE(reply.status(), "0");
+    QCOMPARE(reply.json.value("msg").toString(), msg);
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, QString());
+}
+
+void tst_Backend::signingOutDuringAnUploadAnswersTokenInvalid()
+{
+    // A picture of many pixels: its check on the worker takes long enough for a sign-out.
+    const QString token = signIn(kDemoPhone, "123456");
+    QNetworkRequest request(QUrl(m_server->baseUrl() + "appservice/user/v1/update/" + token));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=--------");
+    std::unique_ptr<QNetworkReply> upload(m_network->post(request, avatarBody(pngOf(QSize(5600, 5600)))));
+    QTRY_COMPARE(m_server->requestsTo("user/v1/update/" + token).size(), 1);
+
+    QCOMPARE(post("appservice/user/v1/loginout", {{"verson", "1.0"}, {"token", token}}).status(), "1");
+    QVERIFY2(!upload->isFinished(), "the upload was answered before the sign-out");
+    QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 20000);
+    const QJsonObject reply = QJsonDocument::fromJson(upload->readAll()).object();
+    QCOMPARE(reply.value("status").toInt(-1), 0);
+    QCOMPARE(reply.value("msg").toString(), "登录已失效，请重新登录");
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, QString());
 }
 
 void tst_Backend::storeFileHoldsNoPasswordAClientSends_data()
