@@ -339,6 +339,7 @@ private slots:
     void largeBodiesAreTurnedAwayBeforeTheyAreRead();
     void bodiesAtTheirLimitsAreRead_data();
     void bodiesAtTheirLimitsAreRead();
+    void timedOutBodyGivesBackItsBudget();
     void bodiesHeldAtOnceStayWithinTheBudget();
     void answersWaitingForAClientStayBounded();
     void largePostDoesNotHoldOthersBack_data();
@@ -1253,6 +1254,30 @@ void tst_Backend::bodiesAtTheirLimitsAreRead()
     } else {
         QVERIFY(read.isEmpty());
     }
+}
+
+void tst_Backend::timedOutBodyGivesBackItsBudget()
+{
+    Server::Options options;
+    options.limits.maxBodyBytes = 5000;
+    options.bodyBudgetBytes = 5000;
+    options.limits.requestTimeoutMs = 300;
+    restartServer(options);
+    const QByteArray uploadHead = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                                  "Content-Type: multipart/form-data; boundary=--------\r\n";
+
+    // Half of a 4000-byte upload, then nothing: answered 408. The client stays connected and
+    // reads no more than the start of the answer, so the server still lingers on it.
+    QTcpSocket holder;
+    holder.setReadBufferSize(16);
+    holder.connectToHost(QHostAddress::LocalHost, m_server->port());
+    holder.write(uploadHead + lengthHeader(4000) + "\r\n" + QByteArray(2000, 'a'));
+    QTRY_COMPARE(holder.peek(12), "HTTP/1.1 408");
+    QCOMPARE(holder.state(), QAbstractSocket::ConnectedState);
+
+    const QByteArray answer =
+        rawExchange(uploadHead + lengthHeader(4000) + "Connection: close\r\n\r\n" + QByteArray(4000, 'a'));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 }
 
 void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
