@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -72,6 +75,56 @@ QByteArray avatarBody(const QByteArray& picture)
 }
 
 const QString kDemoPhone = QStringLiteral("13800138000");
+// Users besides the demo user (13800138000 / 123456) of the stores that tests write.
+const QList<QPair<QString, QString>> kOtherUsers{{"13911110000", "123456"}, {"13922220000", "abcdef"}};
+
+// Runs statements on an SQLite file through a connection of its own, closed afterwards; the
+// rows that the last one selects, each as its columns.
+QList<QVariantList> runOnFile(const QString& path, const QStringList& statements)
+{
+    QList<QVariantList> rows;
+    const QString name = QStringLiteral("tst_backend-file");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return rows;
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            query.exec(statement);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i));
+            rows.append(row);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// A store as the back end wrote it before it derived passwords and kept thumbnails: the MD5
+// that the client sent in the users table, avatars without thumbnails, the file readable by all.
+void writeOlderStore(const QString& path, const QByteArray& avatarPng)
+{
+    runOnFile(path, {
+        "CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT NOT NULL UNIQUE,"
+        " password TEXT NOT NULL, name TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '',"
+        " icon TEXT NOT NULL DEFAULT '', province_id TEXT NOT NULL DEFAULT '', province TEXT NOT NULL DEFAULT '',"
+        " city_id TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '', house_area TEXT NOT NULL DEFAULT '',"
+        " community TEXT NOT NULL DEFAULT '', bedroom_qty TEXT NOT NULL DEFAULT '',"
+        " livingroom_qty TEXT NOT NULL DEFAULT '', bathroom_qty TEXT NOT NULL DEFAULT '')",
+        "CREATE TABLE avatars (path TEXT PRIMARY KEY, user_id INTEGER NOT NULL, data BLOB NOT NULL,"
+        " content_type TEXT NOT NULL)",
+        QString("INSERT INTO users (phone, password, icon) VALUES ('%1', '%2', 'avatars/user-1-old.png')")
+            .arg(kDemoPhone, md5("123456")),
+        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherUsers[0].first, md5(kOtherUsers[0].second)),
+        QString("INSERT INTO users (phone, password) VALUES ('%1', '%2')").arg(kOtherUsers[1].first, md5(kOtherUsers[1].second)),
+        QString("INSERT INTO avatars VALUES ('avatars/user-1-old.png', 1, x'%1', 'image/png')")
+            .arg(QString::fromLatin1(avatarPng.toHex())),
+    });
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
 
 const QByteArray kVersionRequest = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\n"
                                    "Connection: close\r\n\r\n";
@@ -169,6 +222,77 @@ QByteArray lengthHeader(qint64 bytes)
     return "Content-Length: " + QByteArray::number(bytes) + "\r\n";
 }
 
+// A client that sends the same request many times in a row without waiting for answers, and
+// counts the answers once it reads (at once, or only when told to).
+class Pipeline
+{
+public:
+    Pipeline(quint16 port, const QByteArray& request, int count, bool reading)
+        : m_reading(reading)
+    {
+        // Past this the socket leaves the answers with the server, as a client that stops reading
+        // does.
+        m_socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { readAnswers(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.write(request.repeated(count));
+    }
+
+    void startReading()
+    {
+        m_reading = true;
+        readAnswers();
+    }
+    int answers() const { return m_answers; }
+    int failures() const { return m_failures; }
+
+private:
+    // Heads are read whole; bodies are skipped by their length, never kept.
+    void readAnswers()
+    {
+        if (!m_reading)
+            return;
+        while (true) {
+            if (m_inBody) {
+                const qint64 fromRead = qMin<qint64>(m_bodyLeft, m_read.size());
+                m_read.remove(0, fromRead);
+                m_bodyLeft -= fromRead;
+                if (m_bodyLeft > 0)
+                    m_bodyLeft -= qMax<qint64>(0, m_socket.skip(m_bodyLeft));
+                if (m_bodyLeft > 0)
+                    return;
+                m_inBody = false;
+                ++m_answers;
+            }
+            const qsizetype end = m_read.indexOf("\r\n\r\n");
+            if (end < 0) {
+                const QByteArray more = m_socket.read(4096);
+                if (more.isEmpty())
+                    return;
+                m_read += more;
+                continue;
+            }
+            const QByteArray head = m_read.left(end);
+            m_read.remove(0, end + 4);
+            if (!head.startsWith("HTTP/1.1 200"))
+                ++m_failures;
+            static const QRegularExpression length("\r\ncontent-length: *(\\d+)",
+                                                   QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch match = length.match(QString::fromLatin1(head));
+            m_bodyLeft = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            m_inBody = true;
+        }
+    }
+
+    QTcpSocket m_socket;
+    bool m_reading;
+    QByteArray m_read;  // read, not yet taken as a head or body
+    bool m_inBody = false;
+    qint64 m_bodyLeft = 0;
+    int m_answers = 0;
+    int m_failures = 0;
+};
+
 } // namespace
 
 class tst_Backend : public QObject
@@ -186,6 +310,7 @@ private slots:
     void rejectsBadRequests();
     void rejectsUnparsableHttp_data();
     void rejectsUnparsableHttp();
+    void servesPipelinedAndSplitRequests_data();
     void servesPipelinedAndSplitRequests();
     void servesManyConnectionsAtOnce();
     void playsFaults_data();
@@ -199,6 +324,12 @@ private slots:
     void servesPictures_data();
     void servesPictures();
     void storesUploadedAvatar();
+    void refusesUploadsThatAreNotPictures_data();
+    void refusesUploadsThatAreNotPictures();
+    void signingOutDuringAnUploadAnswersTokenInvalid();
+    void storeFileHoldsNoPasswordAClientSends_data();
+    void storeFileHoldsNoPasswordAClientSends();
+    void olderStoreAvatarGetsItsThumbnailOnce();
     void servesPages_data();
     void servesPages();
     void recordsRequests();
@@ -206,9 +337,14 @@ private slots:
     void memoryStaysBoundedUnderManyLargePosts();
     void largeBodiesAreTurnedAwayBeforeTheyAreRead_data();
     void largeBodiesAreTurnedAwayBeforeTheyAreRead();
+    void bodiesAtTheirLimitsAreRead_data();
+    void bodiesAtTheirLimitsAreRead();
+    void timedOutBodyGivesBackItsBudget();
     void bodiesHeldAtOnceStayWithinTheBudget();
+    void answersWaitingForAClientStayBounded();
     void largePostDoesNotHoldOthersBack_data();
     void largePostDoesNotHoldOthersBack();
+    void avatarThumbnailsDoNotHoldOthersBack();
     void closesSlowAndIdleConnections_data();
     void closesSlowAndIdleConnections();
     void slowHeadIsClosedWhileStillTrickling();
@@ -487,27 +623,43 @@ void tst_Backend::rejectsUnparsableHttp()
     QCOMPARE(get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios").status(), "1");
 }
 
+void tst_Backend::servesPipelinedAndSplitRequests_data()
+{
+    QTest::addColumn<QByteArrayList>("writes");  // each after the server has had a turn for the one before
+
+    const QByteArray services = "GET /appservice/advert/v1/mktapp/services?pageStart=0&pageSize=1 HTTP/1.1\r\n"
+                                "Host: x\r\n\r\n";
+    const QByteArray feedback = "POST /appservice/suggestion/v1/add HTTP/1.1\r\nContent-Length: 26\r\n\r\n"
+                                "content=%E4%BD%A0%E5%A5%BD";
+    const QByteArray last = "GET /appservice/app/getVersion?appId=a&device=ios HTTP/1.1\r\nConnection: close\r\n\r\n";
+    const qsizetype half = feedback.indexOf("content=") + 8;
+    QTest::newRow("requests in one write") << QByteArrayList{services + feedback + last};
+    QTest::newRow("body in two writes") << QByteArrayList{services + feedback.left(half), feedback.mid(half), last};
+    QTest::newRow("body's end and the next request in one write")
+        << QByteArrayList{services + feedback.left(half), feedback.mid(half) + last};
+}
+
 void tst_Backend::servesPipelinedAndSplitRequests()
 {
-    // Two requests in one write are answered in order on the same connection.
-    const QByteArray pipelined = "GET /appservice/advert/v1/mktapp/services?pageStart=0&pageSize=1 HTTP/1.1\r\n"
-                                 "Host: x\r\n\r\n"
-                                 "POST /appservice/suggestion/v1/add HTTP/1.1\r\nHost: x\r\n"
-                                 "Content-Length: 12\r\nConnection: close\r\n\r\ncontent=nice";
-    const QByteArray answers = rawExchange(pipelined);
-    QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
-    QVERIFY(answers.indexOf("servicesTotal") < answers.indexOf("Connection: close"));
-    QCOMPARE(m_server->store().suggestions().size(), 1);
+    QFETCH(QByteArrayList, writes);
 
-    // A body that arrives in two writes is read whole before the request is answered.
+    // Three requests on one connection, answered in order, the feedback's body read whole.
     QTcpSocket socket;
+    QByteArray answers;
+    connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answers += socket.readAll(); });
     socket.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(socket.waitForConnected(5000));  // the listening socket completes it; no reply is awaited
-    socket.write("POST /appservice/suggestion/v1/add HTTP/1.1\r\nContent-Length: 26\r\n\r\ncontent=");
-    get(m_server->baseUrl() + "appservice/app/getVersion?appId=a&device=ios");  // a turn for the first half
-    QCOMPARE(m_server->requestsTo("suggestion/v1/add").size(), 1);
-    socket.write("%E4%BD%A0%E5%A5%BD");
-    QTRY_COMPARE(m_server->requestsTo("suggestion/v1/add").size(), 2);
+    for (const QByteArray& bytes : writes) {
+        socket.write(bytes);
+        QVERIFY(rawExchange(kVersionRequest).startsWith("HTTP/1.1 200"));  // a turn for what was written
+    }
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(answers.count("HTTP/1.1 200 OK"), 3);
+    const qsizetype feedbackAnswer = answers.indexOf("感谢您的反馈");
+    QVERIFY(answers.indexOf("servicesTotal") < feedbackAnswer);
+    QVERIFY(feedbackAnswer < answers.indexOf("Connection: close"));
+    QVERIFY(answers.indexOf("Connection: close") < answers.indexOf("appVersion"));
+    QCOMPARE(m_server->store().suggestions().size(), 1);
     QCOMPARE(m_server->store().suggestions().last().content, "你好");
 }
 
@@ -772,11 +924,6 @@ void tst_Backend::storesUploadedAvatar()
     const Reply thumbnail = get(m_server->imageBaseUrl() + icon + "_80x80.jpg");
     QCOMPARE(QImage::fromData(thumbnail.body, "JPEG").size(), QSize(80, 80));
 
-    const Reply notAPicture = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token,
-                                   avatarBody("plain text"), "multipart/form-data; boundary=--------");
-    QCOMPARE(notAPicture.status(), "0");
-    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, icon);
-
     // The picture is checked apart from the event loop; a fault's status still reaches the
     // answer that follows.
     Fault failing;
@@ -786,6 +933,113 @@ void tst_Backend::storesUploadedAvatar()
                                "multipart/form-data; boundary=--------");
     QCOMPARE(faulted.httpStatus, 500);
     QCOMPARE(faulted.status(), "1");
+}
+
+void tst_Backend::refusesUploadsThatAreNotPictures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("msg");
+
+    const QByteArray png = pngOf(QSize(64, 64));
+    // The signature and the header chunk of a real PNG, then no picture data.
+    const QByteArray brokenPng = png.left(33) + QByteArray(200, 'x');
+    QTest::newRow("plain text") << avatarBody("plain text") << "图片格式错误";
+    QTest::newRow("PNG signature over broken data") << avatarBody(brokenPng) << "图片格式错误";
+    QTest::newRow("no picture part") << QByteArray(avatarBody(png)).replace("name=\"picture\"", "name=\"photo\"")
+                                     << "参数错误";
+}
+
+void tst_Backend::refusesUploadsThatAreNotPictures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, msg);
+
+    const QString token = signIn(kDemoPhone, "123456");
+    const Reply reply = send("POST", m_server->baseUrl() + "appservice/user/v1/update/" + token, body,
+                             "multipart/form-data; boundary=--------");
+    QCOMPARE(reply.status(), "0");
+    QCOMPARE(reply.json.value("msg").toString(), msg);
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, QString());
+}
+
+void tst_Backend::signingOutDuringAnUploadAnswersTokenInvalid()
+{
+    // A picture of many pixels: its check on the worker takes long enough for a sign-out.
+    const QString token = signIn(kDemoPhone, "123456");
+    QNetworkRequest request(QUrl(m_server->baseUrl() + "appservice/user/v1/update/" + token));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=--------");
+    std::unique_ptr<QNetworkReply> upload(m_network->post(request, avatarBody(pngOf(QSize(5600, 5600)))));
+    QTRY_COMPARE(m_server->requestsTo("user/v1/update/" + token).size(), 1);
+
+    QCOMPARE(post("appservice/user/v1/loginout", {{"verson", "1.0"}, {"token", token}}).status(), "1");
+    QVERIFY2(!upload->isFinished(), "the upload was answered before the sign-out");
+    QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 20000);
+    const QJsonObject reply = QJsonDocument::fromJson(upload->readAll()).object();
+    QCOMPARE(reply.value("status").toInt(-1), 0);
+    QCOMPARE(reply.value("msg").toString(), "登录已失效，请重新登录");
+    QCOMPARE(m_server->store().userByPhone(kDemoPhone)->icon, QString());
+}
+
+void tst_Backend::storeFileHoldsNoPasswordAClientSends_data()
+{
+    QTest::addColumn<bool>("olderStore");
+    QTest::newRow("made by this back end") << false;
+    QTest::newRow("written by an older back end") << true;
+}
+
+void tst_Backend::storeFileHoldsNoPasswordAClientSends()
+{
+    QFETCH(bool, olderStore);
+    // Three users, the first two with the same password.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.sqlite");
+    if (olderStore)
+        writeOlderStore(path, pngOf(QSize(8, 8)));
+    Server::Options options;
+    options.databasePath = path;
+    restartServer(options);
+    if (!olderStore) {
+        for (const auto& [phone, password] : kOtherUsers)
+            QVERIFY(m_server->store().createUser(phone, md5(password)));
+    }
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFileInfo(path).permissions() & others, QFile::Permissions());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const QString& password : {"123456", "abcdef"})
+        QVERIFY2(!bytes.contains(md5(password).toLatin1()), "the file holds what the client sends");
+    const QList<QVariantList> rows = runOnFile(path, {"SELECT password FROM users ORDER BY id"});
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0] != rows[1], "the same password is kept the same way twice");
+
+    // All still sign in with their passwords, and with nothing else.
+    QVERIFY(!signIn(kDemoPhone, "123456").isEmpty());
+    for (const auto& [phone, password] : kOtherUsers) {
+        QVERIFY(!signIn(phone, password).isEmpty());
+        QVERIFY(signIn(phone, password + "7").isEmpty());
+    }
+}
+
+void tst_Backend::olderStoreAvatarGetsItsThumbnailOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.sqlite");
+    writeOlderStore(path, pngOf(QSize(160, 120)));
+    Server::Options options;
+    options.databasePath = path;
+    restartServer(options);
+    const QString thumbnail = m_server->imageBaseUrl() + "avatars/user-1-old.png_80x80.jpg";
+
+    const Reply first = get(thumbnail);
+    QCOMPARE(first.httpStatus, 200);
+    QCOMPARE(first.contentType, "image/jpeg");
+    QCOMPARE(QImage::fromData(first.body, "JPEG").size(), QSize(80, 80));
+    // Kept: the next request is answered from the store, with the same bytes.
+    QCOMPARE(m_server->store().avatarThumbnail("avatars/user-1-old.png"), std::optional<QByteArray>(first.body));
+    QCOMPARE(get(thumbnail).body, first.body);
+    QCOMPARE(get(m_server->imageBaseUrl() + "avatars/user-1-old.png").body, pngOf(QSize(160, 120)));
 }
 
 void tst_Backend::servesPages_data()
@@ -964,6 +1218,68 @@ void tst_Backend::largeBodiesAreTurnedAwayBeforeTheyAreRead()
                     .startsWith("HTTP/1.1 200"));
 }
 
+void tst_Backend::bodiesAtTheirLimitsAreRead_data()
+{
+    QTest::addColumn<QByteArray>("head");  // without its length and the empty line
+    QTest::addColumn<qint64>("bodyBytes");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    // The server's own limits: 64 KB for a form, 32 MB for any other body.
+    const QByteArray form = "POST /appservice/suggestion/v1/add HTTP/1.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\n";
+    const QByteArray upload = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                              "Content-Type: multipart/form-data; boundary=--------\r\n";
+    constexpr qint64 kFormLimit = 64 * 1024;
+    constexpr qint64 kBodyLimit = 32 * 1024 * 1024;
+    QTest::newRow("form of 64 KB") << form << kFormLimit << QByteArray("HTTP/1.1 200");
+    QTest::newRow("form a byte past it") << form << kFormLimit + 1 << QByteArray("HTTP/1.1 413");
+    QTest::newRow("upload of 32 MB") << upload << kBodyLimit << QByteArray("HTTP/1.1 200");
+    QTest::newRow("upload a byte past it") << upload << kBodyLimit + 1 << QByteArray("HTTP/1.1 413");
+}
+
+void tst_Backend::bodiesAtTheirLimitsAreRead()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(QByteArray, statusLine);
+
+    Upload post(m_server->port(), head + lengthHeader(bodyBytes) + "Connection: close\r\n\r\n", bodyBytes);
+    QTRY_VERIFY_WITH_TIMEOUT(post.answer().contains("\r\n\r\n"), 20000);
+    QVERIFY2(post.answer().startsWith(statusLine), post.answer().constData());
+    const QString path = QString::fromLatin1(head.split(' ').at(1));
+    const QList<RecordedRequest> read = m_server->requestsTo(path);
+    if (statusLine.endsWith("200")) {
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().body.size(), bodyBytes);
+    } else {
+        QVERIFY(read.isEmpty());
+    }
+}
+
+void tst_Backend::timedOutBodyGivesBackItsBudget()
+{
+    Server::Options options;
+    options.limits.maxBodyBytes = 5000;
+    options.bodyBudgetBytes = 5000;
+    options.limits.requestTimeoutMs = 300;
+    restartServer(options);
+    const QByteArray uploadHead = "POST /appservice/user/v1/update/none HTTP/1.1\r\n"
+                                  "Content-Type: multipart/form-data; boundary=--------\r\n";
+
+    // Half of a 4000-byte upload, then nothing: answered 408. The client stays connected and
+    // reads no more than the start of the answer, so the server still lingers on it.
+    QTcpSocket holder;
+    holder.setReadBufferSize(16);
+    holder.connectToHost(QHostAddress::LocalHost, m_server->port());
+    holder.write(uploadHead + lengthHeader(4000) + "\r\n" + QByteArray(2000, 'a'));
+    QTRY_COMPARE(holder.peek(12), "HTTP/1.1 408");
+    QCOMPARE(holder.state(), QAbstractSocket::ConnectedState);
+
+    const QByteArray answer =
+        rawExchange(uploadHead + lengthHeader(4000) + "Connection: close\r\n\r\n" + QByteArray(4000, 'a'));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+}
+
 void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
 {
     if (halverntest::underAddressSanitizer())
@@ -996,6 +1312,36 @@ void tst_Backend::bodiesHeldAtOnceStayWithinTheBudget()
     QTRY_VERIFY(rawExchange(kVersionRequest, program.port()).startsWith("HTTP/1.1 200"));
     const QByteArray errors = program.stop();
     QVERIFY2(!errors.contains("runtime error"), errors.constData());
+}
+
+void tst_Backend::answersWaitingForAClientStayBounded()
+{
+    if (halverntest::underAddressSanitizer())
+        QSKIP("the address sanitizer holds freed memory back on purpose");
+    // Two clients each send 5000 picture requests in a row; one reads its answers, the other
+    // reads none until the first has all of its own.
+    constexpr int kRequests = 5000;
+    constexpr qint64 kMiB = 1024 * 1024;
+    BackendProgram program;
+    QVERIFY(program.start(true));
+    const QByteArray request = "GET /images/pictures/article-1.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+    QVERIFY(rawExchange("GET /images/pictures/article-1.jpg HTTP/1.1\r\nConnection: close\r\n\r\n", program.port())
+                .startsWith("HTTP/1.1 200"));  // drawn once before the count starts
+    const qint64 before = program.residentBytes();
+    QVERIFY(before > 0);
+
+    Pipeline reader(program.port(), request, kRequests, true);
+    Pipeline stalled(program.port(), request, kRequests, false);
+    QTRY_COMPARE_WITH_TIMEOUT(reader.answers(), kRequests, 60000);
+    // Without a bound the stalled client's answers would all wait in the program (some 120 MB).
+    const qint64 growth = program.residentBytes() - before;
+    qInfo("the program grew by %lld KB while one client did not read", growth / 1024);
+    QVERIFY2(growth < 32 * kMiB, qPrintable(QString("grew by %1 MB").arg(growth / kMiB)));
+
+    // Reading again, the stalled client gets every answer.
+    stalled.startReading();
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.answers(), kRequests, 60000);
+    QCOMPARE(reader.failures() + stalled.failures(), 0);
 }
 
 void tst_Backend::largePostDoesNotHoldOthersBack_data()
@@ -1055,6 +1401,56 @@ void tst_Backend::largePostDoesNotHoldOthersBack()
                                            .arg(slowest)
                                            .arg(versions)
                                            .arg(post.bytesLeft())));
+}
+
+void tst_Backend::avatarThumbnailsDoNotHoldOthersBack()
+{
+    // Real time, the program on its own: four clients ask for the share thumbnail of an avatar
+    // of many pixels while version requests go one after another beside them.
+    BackendProgram program;
+    QVERIFY(program.start(true));
+    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
+    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
+                                            + lengthHeader(login.size()) + "\r\n" + login,
+                                            program.port());
+    const QString token = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4))
+                              .object().value("data").toObject().value("userToken").toString();
+    const QByteArray upload = avatarBody(pngOf(QSize(5600, 5600)));
+    const QByteArray uploaded = rawExchange("POST /appservice/user/v1/update/" + token.toLatin1() + " HTTP/1.1\r\n"
+                                            "Content-Type: multipart/form-data; boundary=--------\r\n"
+                                            "Connection: close\r\n" + lengthHeader(upload.size()) + "\r\n" + upload,
+                                            program.port());
+    const QString icon = QJsonDocument::fromJson(uploaded.mid(uploaded.indexOf("\r\n\r\n") + 4))
+                             .object().value("data").toObject().value("userIcon").toString();
+    QVERIFY2(!icon.isEmpty(), uploaded.constData());
+
+    const QByteArray thumbnail = "GET /images/" + icon.toLatin1() + "_80x80.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+    constexpr int kEach = 5;
+    std::vector<std::unique_ptr<Pipeline>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::make_unique<Pipeline>(program.port(), thumbnail, kEach, true));
+    const auto allAnswered = [&askers] {
+        return std::all_of(askers.begin(), askers.end(), [](const auto& p) { return p->answers() == kEach; });
+    };
+    qint64 slowest = 0;
+    int versions = 0;
+    while (!allAnswered() && versions < 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray answer = rawExchange(kVersionRequest, program.port());
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        slowest = qMax(slowest, clock.elapsed());
+        ++versions;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(allAnswered(), 30000);
+    for (const auto& asker : askers)
+        QCOMPARE(asker->failures(), 0);
+    QVERIFY2(slowest < 500, qPrintable(QString("a version request waited %1 ms (%2 sent)").arg(slowest).arg(versions)));
+
+    const QByteArray answer = rawExchange("GET /images/" + icon.toLatin1() + "_80x80.jpg HTTP/1.1\r\n"
+                                          "Connection: close\r\n\r\n", program.port());
+    QVERIFY(answer.startsWith("HTTP/1.1 200"));
+    QCOMPARE(QImage::fromData(answer.mid(answer.indexOf("\r\n\r\n") + 4), "JPEG").size(), QSize(80, 80));
 }
 
 void tst_Backend::closesSlowAndIdleConnections_data()

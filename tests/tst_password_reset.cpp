@@ -1,6 +1,7 @@
 #include "ScreenDriving.h"
 #include "TestSupport.h"
 
+#include "PasswordHash.h"
 #include "Server.h"
 #include "account/CommenView.h"
 #include "account/LoginViewController.h"
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(reset.queryItemValue("password"), md5Hex("fresh-pass"));
         QCOMPARE(login.queryItems(), reset.queryItems());
 
-        QCOMPARE((*m_backend)->store().userByPhone(kDemoPhone)->passwordMd5, md5Hex("fresh-pass"));
+        QVERIFY(backend::PasswordHash::matches((*m_backend)->store().userByPhone(kDemoPhone)->passwordHash, md5Hex("fresh-pass")));
         QCOMPARE(platform::json::textValue(storedUser().toMap().value("userPhone")), kDemoPhone);
         QCOMPARE(UserInfoManager::sharedManager().userID(), QString("1"));
         auto fresh = std::dynamic_pointer_cast<MainTabbarController>(m_stepTwo->presentedViewController());
@@ -351,7 +352,7 @@ private slots:
         QTRY_COMPARE((*m_backend)->requestsTo(kLoginPath).size(), 1);
         QTRY_VERIFY(UserInfoManager::sharedManager().isLogin());
         QCOMPARE(UserInfoManager::sharedManager().userPhone(), kDemoPhone);
-        QCOMPARE((*m_backend)->store().userByPhone(kDemoPhone)->passwordMd5, md5Hex("secret1"));
+        QVERIFY(backend::PasswordHash::matches((*m_backend)->store().userByPhone(kDemoPhone)->passwordHash, md5Hex("secret1")));
         waitForReplies();
         QTRY_VERIFY(stepTwo.expired());
         // The fresh shell went over the topmost screen left, the sign-in stack, and works.

@@ -1,6 +1,7 @@
 #include "ScreenDriving.h"
 #include "TestSupport.h"
 
+#include "PasswordHash.h"
 #include "Server.h"
 #include "account/CommenView.h"
 #include "account/LoginViewController.h"
@@ -327,7 +328,7 @@ private slots:
             QCOMPARE(login.queryItemValue(key), sent.queryItemValue(key));
         QCOMPARE(login.queryItems().size(), 3);
 
-        QCOMPARE((*m_backend)->store().userByPhone(kNewPhone)->passwordMd5, md5Hex("secret1"));
+        QVERIFY(backend::PasswordHash::matches((*m_backend)->store().userByPhone(kNewPhone)->passwordHash, md5Hex("secret1")));
         QCOMPARE(platform::json::textValue(storedUser().toMap().value("userPhone")), kNewPhone);
         QCOMPARE(UserInfoManager::sharedManager().userPhone(), kNewPhone);
 
@@ -433,7 +434,7 @@ private slots:
         QTRY_COMPARE((*m_backend)->requestsTo(kLoginPath).size(), 1);
         QTRY_VERIFY(UserInfoManager::sharedManager().isLogin());
         QCOMPARE(UserInfoManager::sharedManager().userPhone(), kNewPhone);
-        QCOMPARE((*m_backend)->store().userByPhone(kNewPhone)->passwordMd5, md5Hex("secret1"));
+        QVERIFY(backend::PasswordHash::matches((*m_backend)->store().userByPhone(kNewPhone)->passwordHash, md5Hex("secret1")));
         waitForReplies();
         QTRY_VERIFY(stepTwo.expired());
         // The fresh shell went over the topmost screen left, the sign-in stack, and works.

@@ -2,6 +2,7 @@
 
 #include "BackendLog.h"
 #include "Messages.h"
+#include "PasswordHash.h"
 #include "Router.h"
 #include "Store.h"
 #include "UserObject.h"
@@ -86,7 +87,7 @@ HttpResponse AccountHandlers::login(const RecordedRequest& request)
     if (phone.isEmpty() || password.isEmpty())
         return HttpResponse::failure(Messages::badParameters());
     const std::optional<UserRecord> user = m_store.userByPhone(phone);
-    const bool passwordMatches = user && user->passwordMd5.compare(password, Qt::CaseInsensitive) == 0;
+    const bool passwordMatches = user && PasswordHash::matches(user->passwordHash, password);
     const bool codeMatches = user && !vcode.isEmpty() && isJustUsedCode(phone, vcode);
     if (!passwordMatches && !codeMatches)
         return HttpResponse::failure(QStringLiteral("账号或密码错误"));
@@ -116,7 +117,7 @@ HttpResponse AccountHandlers::resetPassword(const RecordedRequest& request)
         return HttpResponse::failure(QStringLiteral("该手机号未注册"));
     if (!isValidCode(phone, vcode, kReset))
         return HttpResponse::failure(QStringLiteral("验证码错误或已过期"));
-    user->passwordMd5 = password.toLower();
+    user->passwordHash = PasswordHash::derive(password);
     m_store.updateUser(*user);
     m_store.markSmsCodeUsed(phone);
     const QString token = m_store.issueToken(user->id);

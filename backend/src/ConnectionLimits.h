@@ -15,6 +15,10 @@ struct ConnectionLimits {
     // Any other body. The largest real one is the avatar upload: a PNG of the picked square,
     // some 7 MB for a photo at the largest size the app reads.
     qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    // Answers written but not yet taken by the client. Past it no further request of that
+    // client is read until it takes some: a client that sends requests without reading the
+    // answers holds this much, not an answer per request.
+    qint64 maxPendingOutputBytes = 1024 * 1024;
     int requestTimeoutMs = 30000;  // from the first byte of a request until its body is whole
     int idleTimeoutMs = 30000;     // a kept-alive connection with no request on the way
     int lingerMs = 2000;           // reading (and dropping) what a rejected client still sends

@@ -37,7 +37,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const ConnectionLimits& limit
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::finishClosing);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::outputWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::markClosed);
     wait(Wait::Idle);
 }
@@ -117,6 +117,15 @@ void HttpConnection::readRequests()
         return;
     }
     while (!m_awaitingAnswer && !m_closing) {
+        if (!m_readingBody && m_socket->bytesToWrite() > m_limits.maxPendingOutputBytes) {
+            // The client is not taking its answers: read nothing more of it until it does, and
+            // give up on it if it takes none for as long as a request may take.
+            if (!m_outputFull) {
+                m_outputFull = true;
+                wait(Wait::Flush);
+            }
+            return;
+        }
         if (!m_readingBody) {
             // Only as much as a head may take: past it the head is too large anyway.
             m_buffer += readUpTo(m_limits.maxHeadBytes + 1 - m_buffer.size());
@@ -141,6 +150,20 @@ void HttpConnection::readRequests()
         const RecordedRequest request = std::exchange(m_current, {});
         emit requestReady(this, request);
     }
+}
+
+void HttpConnection::outputWritten()
+{
+    finishClosing();
+    if (!m_outputFull || m_closing)
+        return;
+    if (m_socket->bytesToWrite() > m_limits.maxPendingOutputBytes) {
+        wait(Wait::Flush);  // it is taking them, slowly: the time-out runs from its last read
+        return;
+    }
+    m_outputFull = false;
+    wait(m_buffer.isEmpty() && m_socket->bytesAvailable() == 0 ? Wait::Idle : Wait::Request);
+    readRequests();
 }
 
 bool HttpConnection::readBody()

@@ -14,9 +14,11 @@ namespace backend {
 
 // One client connection: reads HTTP/1.1 requests with Content-Length bodies, hands each to the
 // server and writes the answer it is given. Requests are answered in order; a pipelined request
-// is not read until the one before it has its answer. A body too large for one request is
-// answered 413, one that the shared budget has no room for 503, both before it is read. The connection never answers by itself except
-// for requests it cannot parse or that do not arrive in time, which get an error and a close.
+// is not read until the one before it has its answer, nor while more of the answers before it
+// wait for the client than the limits allow. A body too large for one request is answered 413,
+// one that the shared budget has no room for 503, both before it is read. The connection never
+// answers by itself except for requests it cannot parse or that do not arrive in time, which
+// get an error and a close.
 // An idle connection closes after the idle time-out; one waiting for its answer never times out.
 class HttpConnection : public QObject
 {
@@ -51,6 +53,7 @@ private:
     enum class Wait { None, Idle, Request, Flush, Linger };
 
     void readRequests();
+    void outputWritten();
     Step readHead();
     bool readBody();
     void appendToBody(QByteArrayView bytes);
@@ -79,6 +82,7 @@ private:
     bool m_refused = false;
     bool m_stalled = false;  // answered in part and left hanging on purpose
     bool m_streaming = false;  // writing a streamed answer; nothing more is read
+    bool m_outputFull = false;  // no request is read until the client takes its answers
 };
 
 } // namespace backend

@@ -124,4 +124,9 @@ QByteArray PictureGenerator::jpeg(const QImage& image, int quality)
     return bytes;
 }
 
+QByteArray PictureGenerator::thumbnailJpeg(const QImage& source)
+{
+    return jpeg(cover(source, kThumbnailSize));
+}
+
 } // namespace backend

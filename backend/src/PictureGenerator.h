@@ -20,6 +20,8 @@ public:
     // Scaled to cover the size and cropped to its centre.
     static QImage cover(const QImage& source, QSize size);
     static QByteArray jpeg(const QImage& image, int quality = 85);
+    // The JPEG of the picture covering kThumbnailSize. Any thread.
+    static QByteArray thumbnailJpeg(const QImage& source);
 };
 
 } // namespace backend

@@ -121,7 +121,7 @@ HttpResponse ProfileHandlers::storeAvatar(const QString& token, const UploadedPi
     const QString extension = isJpeg ? QStringLiteral("jpg") : QString::fromLatin1(picture.format);
     const QByteArray contentType = "image/" + (isJpeg ? QByteArray("jpeg") : picture.format);
 
-    user->icon = m_store.saveAvatar(user->id, picture.data, contentType, extension);
+    user->icon = m_store.saveAvatar(user->id, picture.data, contentType, extension, picture.thumbnail);
     m_store.updateUser(*user);
     return userReply(*user, token, QStringLiteral("头像上传成功"));
 }

@@ -63,12 +63,11 @@ HttpResponse ResourceHandlers::picture(const QString& path)
     const bool thumbnail = path.endsWith(QLatin1String(kThumbnailSuffix));
     const QString source = thumbnail ? path.chopped(int(qstrlen(kThumbnailSuffix))) : path;
 
-    if (const std::optional<AvatarRecord> avatar = m_store.avatar(source)) {
-        if (!thumbnail)
-            return HttpResponse::bytes(avatar->data, avatar->contentType);
-        const QImage image = QImage::fromData(avatar->data);
-        return HttpResponse::bytes(PictureGenerator::jpeg(PictureGenerator::cover(image, PictureGenerator::kThumbnailSize)),
-                                   "image/jpeg");
+    if (thumbnail) {
+        if (const std::optional<QByteArray> stored = m_store.avatarThumbnail(source))
+            return stored->isEmpty() ? avatarThumbnail(source) : HttpResponse::bytes(*stored, "image/jpeg");
+    } else if (const std::optional<AvatarRecord> avatar = m_store.avatar(source)) {
+        return HttpResponse::bytes(avatar->data, avatar->contentType);
     }
     if (const QByteArray* cached = m_jpegCache.object(path))
         return HttpResponse::bytes(*cached, "image/jpeg");
@@ -76,12 +75,30 @@ HttpResponse ResourceHandlers::picture(const QString& path)
     if (!label)
         return HttpResponse::notFound();
     QImage image = PictureGenerator::render(source, *label, PictureGenerator::sizeFor(source));
-    if (thumbnail)
-        image = PictureGenerator::cover(image, PictureGenerator::kThumbnailSize);
-    auto* bytes = new QByteArray(PictureGenerator::jpeg(image));
+    auto* bytes = new QByteArray(thumbnail ? PictureGenerator::thumbnailJpeg(image) : PictureGenerator::jpeg(image));
     const HttpResponse response = HttpResponse::bytes(*bytes, "image/jpeg");
     m_jpegCache.insert(path, bytes, qMax<qsizetype>(1, bytes->size() / 1024));
     return response;
+}
+
+HttpResponse ResourceHandlers::avatarThumbnail(const QString& avatarPath)
+{
+    // An avatar of an older store, kept without its thumbnail: decoding a picture of many
+    // pixels takes long enough to hold other requests back, so it is done on a worker thread,
+    // and the thumbnail kept for the requests after it.
+    const QByteArray data = m_store.avatar(avatarPath)->data;
+    return HttpResponse::afterWork(
+        [data] {
+            const QImage image = QImage::fromData(data);
+            return QVariant(image.isNull() ? QByteArray() : PictureGenerator::thumbnailJpeg(image));
+        },
+        [this, avatarPath](const QVariant& result) {
+            const QByteArray thumbnail = result.toByteArray();
+            if (thumbnail.isEmpty())
+                return HttpResponse::notFound();
+            m_store.setAvatarThumbnail(avatarPath, thumbnail);
+            return HttpResponse::bytes(thumbnail, "image/jpeg");
+        });
 }
 
 HttpResponse ResourceHandlers::itemPage(const QString& kindText, qint64 id, bool morePage) const

@@ -24,6 +24,7 @@ public:
 
 private:
     HttpResponse picture(const QString& path);
+    HttpResponse avatarThumbnail(const QString& avatarPath);
     HttpResponse itemPage(const QString& kind, qint64 id, bool morePage) const;
 
     Store& m_store;

@@ -3,6 +3,7 @@
 #include "BackendLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,10 +37,21 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS suggestions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " user_id TEXT NOT NULL, content TEXT NOT NULL, created_at INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS avatars (path TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-    " data BLOB NOT NULL, content_type TEXT NOT NULL)",
+    " data BLOB NOT NULL, content_type TEXT NOT NULL, thumbnail BLOB)",
     "CREATE TABLE IF NOT EXISTS cities (name TEXT PRIMARY KEY, id TEXT NOT NULL,"
     " province_id TEXT NOT NULL, province TEXT NOT NULL)",
 };
+// The file holds what users sign in with: it is made for its owner alone, and one made
+// before is taken back to its owner. SQLite gives its journal the file's own permissions.
+void keepToOwner(const QString& path)
+{
+    QFile file(path);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    else
+        file.setPermissions(ownerOnly);
+}
 } // namespace
 
 Store::Store(const QString& databasePath)
@@ -50,6 +62,7 @@ Store::Store(const QString& databasePath)
         m_db.setDatabaseName(QStringLiteral(":memory:"));
     } else {
         QDir().mkpath(QFileInfo(databasePath).absolutePath());
+        keepToOwner(databasePath);
         m_db.setDatabaseName(databasePath);
     }
     if (!m_db.open()) {
@@ -57,6 +70,7 @@ Store::Store(const QString& databasePath)
         return;
     }
     createSchema();
+    deriveKeptPasswords();
 }
 
 Store::~Store()
@@ -83,6 +97,15 @@ void Store::createSchema()
 {
     for (const char* statement : kSchema)
         run(QString::fromLatin1(statement));
+    // Stores written before avatars kept their thumbnails: those are made on first request.
+    if (!hasColumn(QStringLiteral("avatars"), QStringLiteral("thumbnail")))
+        run(QStringLiteral("ALTER TABLE avatars ADD COLUMN thumbnail BLOB"));
+}
+
+bool Store::hasColumn(const QString& table, const QString& column) const
+{
+    QSqlQuery query = run(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"), {table, column});
+    return query.next() && query.value(0).toInt() > 0;
 }
 
 QSqlQuery Store::run(const QString& sql, const QVariantList& values) const

@@ -17,7 +17,8 @@ namespace backend {
 
 // The back end's data in SQLite: users and their tokens, SMS codes, articles, advertisements,
 // services, favourites, suggestions, avatars and cities. Each Store has its own connection;
-// an empty path gives a private in-memory database.
+// an empty path gives a private in-memory database. A database file is readable and writable
+// by its owner only.
 class Store
 {
 public:
@@ -31,6 +32,7 @@ public:
     void inTransaction(const std::function<void()>& work);
 
     // Users and sessions
+    // The password as the client sends it (its MD5); the store keeps a derivation of it.
     std::optional<UserRecord> createUser(const QString& phone, const QString& passwordMd5);
     std::optional<UserRecord> userById(qint64 id) const;
     std::optional<UserRecord> userByPhone(const QString& phone) const;
@@ -71,10 +73,14 @@ public:
     void addSuggestion(const QString& userId, const QString& content);
     QList<SuggestionRecord> suggestions() const;
 
-    // Avatars, kept as uploaded
+    // Avatars, kept as uploaded, each with its share thumbnail (a JPEG)
     QString saveAvatar(qint64 userId, const QByteArray& data, const QByteArray& contentType,
-                       const QString& extension);
+                       const QString& extension, const QByteArray& thumbnail);
     std::optional<AvatarRecord> avatar(const QString& path) const;
+    // The thumbnail of the avatar at path; empty when it has none yet, nullopt when there is
+    // no such avatar.
+    std::optional<QByteArray> avatarThumbnail(const QString& path) const;
+    void setAvatarThumbnail(const QString& path, const QByteArray& thumbnail);
 
     // Cities; an unknown name gets an id of its own on first use
     void addCity(const CityRecord& city);
@@ -85,6 +91,9 @@ private:
     qint64 insert(const QString& sql, const QVariantList& values);
     int count(const QString& sql, const QVariantList& values = {}) const;
     void createSchema();
+    bool hasColumn(const QString& table, const QString& column) const;
+    // Replaces the MD5s that an older store kept by their derivations.
+    void deriveKeptPasswords();
 
     QString m_connectionName;
     QSqlDatabase m_db;

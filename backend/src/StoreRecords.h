@@ -12,7 +12,7 @@ namespace backend {
 struct UserRecord {
     qint64 id = 0;
     QString phone;
-    QString passwordMd5;  // lower-case hex, as the client sent it
+    QString passwordHash;  // what is kept of the MD5 that the client sends (PasswordHash)
     QString name;
     QString gender;
     QString icon;         // path under the image base

@@ -1,6 +1,8 @@
 // Store: users, sessions, SMS codes, avatars, cities and feedback.
 #include "Store.h"
 
+#include "PasswordHash.h"
+
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -17,7 +19,7 @@ std::optional<UserRecord> readUser(QSqlQuery& query)
         return std::nullopt;
     UserRecord user;
     user.id = query.value(0).toLongLong();
-    QString* const fields[] = {&user.phone, &user.passwordMd5, &user.name, &user.gender,
+    QString* const fields[] = {&user.phone, &user.passwordHash, &user.name, &user.gender,
                                &user.icon, &user.provinceId, &user.province, &user.cityId,
                                &user.city, &user.houseArea, &user.communityName,
                                &user.bedroomQty, &user.livingroomQty, &user.bathroomQty};
@@ -33,7 +35,7 @@ std::optional<UserRecord> Store::createUser(const QString& phone, const QString&
         return std::nullopt;
     const QString name = QStringLiteral("用户") + phone.right(4);
     const qint64 id = insert(QStringLiteral("INSERT INTO users (phone, password, name) VALUES (?, ?, ?)"),
-                             {phone, passwordMd5.toLower(), name});
+                             {phone, PasswordHash::derive(passwordMd5), name});
     return userById(id);
 }
 
@@ -66,7 +68,7 @@ bool Store::updateUser(const UserRecord& user)
                        " province_id = ?, province = ?, city_id = ?, city = ?, house_area = ?,"
                        " community = ?, bedroom_qty = ?, livingroom_qty = ?, bathroom_qty = ?"
                        " WHERE id = ?"),
-        {user.phone, user.passwordMd5.toLower(), user.name, user.gender, user.icon, user.provinceId,
+        {user.phone, user.passwordHash, user.name, user.gender, user.icon, user.provinceId,
          user.province, user.cityId, user.city, user.houseArea, user.communityName, user.bedroomQty,
          user.livingroomQty, user.bathroomQty, user.id});
     return query.numRowsAffected() == 1;
@@ -82,6 +84,27 @@ QString Store::issueToken(qint64 userId)
 bool Store::revokeToken(const QString& token)
 {
     return run(QStringLiteral("DELETE FROM tokens WHERE token = ?"), {token}).numRowsAffected() > 0;
+}
+
+void Store::deriveKeptPasswords()
+{
+    QSqlQuery query = run(QStringLiteral("SELECT id, password FROM users"));
+    QList<QPair<qint64, QString>> kept;
+    while (query.next()) {
+        if (!PasswordHash::isDerived(query.value(1).toString()))
+            kept.append({query.value(0).toLongLong(), query.value(1).toString()});
+    }
+    if (kept.isEmpty())
+        return;
+    // The MD5s go from the file too, not only from the rows: freed space is overwritten.
+    QSqlQuery secureDelete = run(QStringLiteral("PRAGMA secure_delete"));
+    const QVariant wasSecure = secureDelete.next() ? secureDelete.value(0) : QVariant(0);
+    run(QStringLiteral("PRAGMA secure_delete = 1"));
+    inTransaction([this, &kept] {
+        for (const auto& [id, passwordMd5] : kept)
+            run(QStringLiteral("UPDATE users SET password = ? WHERE id = ?"), {PasswordHash::derive(passwordMd5), id});
+    });
+    run(QStringLiteral("PRAGMA secure_delete = %1").arg(wasSecure.toInt()));
 }
 
 int Store::userCount() const
@@ -130,14 +153,14 @@ QList<SuggestionRecord> Store::suggestions() const
 }
 
 QString Store::saveAvatar(qint64 userId, const QByteArray& data, const QByteArray& contentType,
-                          const QString& extension)
+                          const QString& extension, const QByteArray& thumbnail)
 {
     // A new path per upload, so that no cache of the client shows the old picture.
     const QString path = QStringLiteral("avatars/user-%1-%2.%3")
                              .arg(userId)
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12), extension);
-    run(QStringLiteral("INSERT INTO avatars (path, user_id, data, content_type) VALUES (?, ?, ?, ?)"),
-        {path, userId, data, QString::fromLatin1(contentType)});
+    run(QStringLiteral("INSERT INTO avatars (path, user_id, data, content_type, thumbnail) VALUES (?, ?, ?, ?, ?)"),
+        {path, userId, data, QString::fromLatin1(contentType), thumbnail});
     return path;
 }
 
@@ -148,6 +171,19 @@ std::optional<AvatarRecord> Store::avatar(const QString& path) const
         return std::nullopt;
     return AvatarRecord{path, query.value(0).toLongLong(), query.value(1).toByteArray(),
                         query.value(2).toString().toLatin1()};
+}
+
+std::optional<QByteArray> Store::avatarThumbnail(const QString& path) const
+{
+    QSqlQuery query = run(QStringLiteral("SELECT thumbnail FROM avatars WHERE path = ?"), {path});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toByteArray();
+}
+
+void Store::setAvatarThumbnail(const QString& path, const QByteArray& thumbnail)
+{
+    run(QStringLiteral("UPDATE avatars SET thumbnail = ? WHERE path = ?"), {thumbnail, path});
 }
 
 void Store::addCity(const CityRecord& city)

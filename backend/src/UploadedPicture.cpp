@@ -1,6 +1,7 @@
 #include "UploadedPicture.h"
 
 #include "MultipartParser.h"
+#include "PictureGenerator.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,8 +24,13 @@ UploadedPicture UploadedPicture::read(const QByteArray& body, const QByteArray& 
     buffer.setData(picture.data);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
-    if (!format.isEmpty() && !reader.read().isNull())
-        picture.format = format;
+    if (format.isEmpty())
+        return picture;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return picture;
+    picture.format = format;
+    picture.thumbnail = PictureGenerator::thumbnailJpeg(image);
     return picture;
 }
 
