@@ -326,6 +326,36 @@ private slots:
             << QByteArrayList{"\xa1\x01", "\xd1\x02\x03", QByteArray("\x63\0a\0\0\0b", 7), one} << QVariant();
         QTest::newRow("plain key") << QByteArrayList{"\xd1\x01\x02", QByteArray("\x62\0a\0b", 5), one}
                                    << QVariant(QVariantMap{{"ab", 1}});
+
+        // From 15 characters or entries on, the count follows the marker as an integer object
+        // of its own. The NUL is the last character of the last key, where a scan that starts
+        // or stops one place off misses it.
+        const QByteArray longAscii = QByteArray("\x5f\x10\x0f", 3) + "abcdefghijklmn" + QByteArray(1, '\0');
+        QByteArray longUtf16("\x6f\x10\x0f", 3);
+        for (char c = 'a'; c < 'a' + 14; ++c)
+            longUtf16.append('\0').append(c);
+        longUtf16.append(QByteArray(2, '\0'));
+        QTest::newRow("ASCII key of 15 characters") << QByteArrayList{"\xd1\x01\x02", longAscii, one} << QVariant();
+        QTest::newRow("UTF-16 key of 15 characters") << QByteArrayList{"\xd1\x01\x02", longUtf16, one} << QVariant();
+        // Object 0 the dictionary, 1 the value, 2 to 16 the keys.
+        const auto fifteenEntries = [&one](const QByteArray& lastKey) {
+            QByteArray dictionary("\xdf\x10\x0f", 3);
+            for (char ref = 2; ref <= 16; ++ref)
+                dictionary.append(ref);
+            dictionary.append(QByteArray(15, '\x01'));
+            QByteArrayList objects{dictionary, one};
+            for (char c = 'a'; c < 'a' + 14; ++c)
+                objects.append(QByteArray("\x51") + c);
+            objects.append(lastKey);
+            return objects;
+        };
+        QTest::newRow("dictionary of 15 entries") << fifteenEntries(QByteArray("\x52" "o\0", 3)) << QVariant();
+        QVariantMap fifteen;
+        for (char c = 'a'; c < 'a' + 14; ++c)
+            fifteen.insert(QString(QChar(c)), 1);
+        fifteen.insert("abcdefghijklmno", 1);
+        QTest::newRow("15 entries and a key of 15 characters, no NUL")
+            << fifteenEntries(QByteArray("\x5f\x10\x0f", 3) + "abcdefghijklmno") << QVariant(fifteen);
     }
 
     void propertyListKeyWithANulCharacter()

@@ -278,6 +278,11 @@ private slots:
                                                << MyHouseViewController::kRefreshFailedText;
         QTest::newRow("status 1 with null data") << QByteArray(R"({"status":"1","data":null})") << false
                                                  << MyHouseViewController::kRefreshFailedText;
+        QTest::newRow("status 1 with an empty object") << QByteArray(R"({"status":1,"data":{}})") << false
+                                                       << MyHouseViewController::kRefreshFailedText;
+        QTest::newRow("status 1, a user id without token")
+            << QByteArray(R"({"status":1,"data":{"userID":"1","userBedroomQty":"4"}})") << false
+            << MyHouseViewController::kRefreshFailedText;
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"失败","data":{}})") << false << QString();
         QTest::newRow("not JSON") << QByteArray() << true << QString();
     }

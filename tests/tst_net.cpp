@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using Operation = void (*)(const QVariantMap&, Login_RegisterAPI::Finished);
@@ -31,6 +32,43 @@ struct Reply {
             ++calls;
             value = v;
         };
+    }
+};
+
+// A server of raw replies. Each request gets a head that announces `announced` body bytes
+// (no length when negative: the body then ends where the connection closes), then `sent` bytes
+// of a JSON body; then the connection closes, unless `hold` keeps it open. The head is a
+// redirect that cannot be followed when `redirect` is set.
+class RawReplyServer : public QTcpServer {
+public:
+    RawReplyServer(qint64 announced, qint64 sent, bool hold, bool redirect = false)
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this, announced, sent, hold, redirect] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, announced, sent, hold, redirect] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    QByteArray head = redirect ? "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/elsewhere\r\n"
+                                               : "HTTP/1.1 200 OK\r\n";
+                    head += "Content-Type: application/json\r\nConnection: close\r\n";
+                    if (announced >= 0)
+                        head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+                    socket->write(head + "\r\n" + body(sent));
+                    if (!hold)
+                        socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/appservice/big").arg(serverPort()); }
+
+    // {"s":"xx...x"}, `size` bytes in all.
+    static QByteArray body(qint64 size)
+    {
+        if (size <= 0)
+            return {};
+        return "{\"s\":\"" + QByteArray(size - 8, 'x') + "\"}";
     }
 };
 
@@ -297,6 +335,95 @@ private slots:
         // Reading stopped near the limit: memory stays far below the reply's size.
         if (measured && !halverntest::underAddressSanitizer())
             QVERIFY2(growth < kReplyBytes / 2, qPrintable(QString("peak grew by %1 MB").arg(growth >> 20)));
+    }
+
+    // Replies at the size limit, through both clients: the limit itself still arrives whole, one
+    // byte more fails, with or without a length announced; a length past the limit fails before
+    // any body is sent; a head announcing too much on a connection that then closes gives one
+    // failure.
+    void replyAtTheSizeLimit_data()
+    {
+        constexpr qint64 limit = platform::http::UrlConnection::kMaxReplyBytes;
+        QTest::addColumn<bool>("restClient"); // else the session client
+        QTest::addColumn<qint64>("announced"); // -1: no length
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("hold");        // the connection stays open after what was sent
+        QTest::addColumn<bool>("redirect");    // a redirect that is not followed
+        QTest::addColumn<bool>("succeeds");
+        for (const bool rest : {true, false}) {
+            const char* client = rest ? "REST client" : "session client";
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", client, name) << rest; };
+            const qint64 mb = 1024 * 1024;
+            row("the limit, announced") << limit << limit << false << false << true;
+            row("the limit plus one, announced") << limit + 1 << limit + 1 << false << false << false;
+            row("the limit, not announced") << qint64(-1) << limit << false << false << true;
+            row("the limit plus one, not announced") << qint64(-1) << limit + 1 << false << false << false;
+            row("64 MB announced, no body sent") << 64 * mb << qint64(0) << true << false << false;
+            row("9 MB announced, closed before the body") << 9 * mb << qint64(0) << false << false << false;
+            // Not taken as the reply when its head comes, but only when the transfer ends.
+            row("redirect not followed, 9 MB announced, closed before the body")
+                << 9 * mb << qint64(0) << false << true << false;
+        }
+    }
+
+    void replyAtTheSizeLimit()
+    {
+        QFETCH(bool, restClient);
+        QFETCH(qint64, announced);
+        QFETCH(qint64, sent);
+        QFETCH(bool, hold);
+        QFETCH(bool, redirect);
+        QFETCH(bool, succeeds);
+        RawReplyServer server(announced, sent, hold, redirect);
+        platform::LogCapture log;
+        // What the callbacks received; it outlives a check that gives up before they run.
+        struct Outcome {
+            int successes = 0;
+            int failures = 0;
+            QVariant value;
+            QByteArray body;
+            platform::http::NetworkError error;
+        };
+        const auto outcome = std::make_shared<Outcome>();
+        if (restClient) {
+            Login_RegisterAPI::startPOSTRequests(server.url(), [outcome](const QVariant& value) {
+                ++outcome->successes;
+                outcome->value = value;
+            });
+        } else {
+            platform::http::SessionClient::manager()->GET(
+                server.url(), {}, {},
+                [outcome](platform::http::SessionTask&, const QByteArray& bytes) {
+                    ++outcome->successes;
+                    outcome->body = bytes;
+                },
+                [outcome](platform::http::SessionTask&, const platform::http::NetworkError& e) {
+                    ++outcome->failures;
+                    outcome->error = e;
+                });
+        }
+        // Well inside the clients' own time-out: a held reply fails on its announcement alone.
+        QTRY_COMPARE_WITH_TIMEOUT(platform::http::UrlConnection::runningCount(), 0, 10000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(outcome->successes, succeeds ? 1 : 0);
+        if (restClient) {
+            // The REST client only logs a failure.
+            QCOMPARE(log.lines().filter("出错信息 = ").size(), succeeds ? 0 : 1);
+            if (succeeds)
+                QCOMPARE(outcome->value.toMap().value("s").toString().size(), sent - 8);
+        } else {
+            QCOMPARE(outcome->failures, succeeds ? 0 : 1);
+            if (succeeds)
+                QCOMPARE(outcome->body, RawReplyServer::body(sent));
+        }
+        // The failure says why.
+        if (!succeeds) {
+            const QString why = QString::number(platform::http::UrlConnection::kMaxReplyBytes);
+            QVERIFY2(log.lines().filter(why).size() == 1, qPrintable(log.lines().join('\n')));
+            if (!restClient)
+                QCOMPARE(outcome->error.code, platform::http::UrlConnection::kReplyTooLargeError);
+        }
     }
 
     void loggedReplyIsWhatTheCallbackGets()

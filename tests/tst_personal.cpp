@@ -230,6 +230,67 @@ private slots:
             QCOMPARE(phoneLabel(page)->text(), phoneAfter);
     }
 
+    // A record refresh (the page's own, the city's, the avatar upload's) that answers status 1
+    // with a "data" naming no user leaves the session alone: the user is still signed in after
+    // a restart. A user object with an id and a token, the id as a number included, is taken.
+    void refreshNamingNoUserKeepsTheSignIn_data()
+    {
+        QTest::addColumn<QString>("refresh"); // "record", "city" or "avatar"
+        QTest::addColumn<QByteArray>("data"); // "TOKEN" stands for the user's token
+        QTest::addColumn<bool>("taken");
+        const QByteArray wrongTypes = R"({"userID":[1],"userToken":{"t":1},"userPhone":[],"userCityId":{}})";
+        QTest::newRow("record, empty object") << "record" << QByteArray("{}") << false;
+        QTest::newRow("record, wrong types") << "record" << wrongTypes << false;
+        QTest::newRow("record, id without token") << "record" << QByteArray(R"({"userID":"1","userPhone":"13700000000"})") << false;
+        QTest::newRow("record, boolean id") << "record" << QByteArray(R"({"userID":true,"userToken":"TOKEN"})") << false;
+        QTest::newRow("record, good, numeric id")
+            << "record" << QByteArray(R"({"userID":1,"userToken":"TOKEN","userPhone":"13700000000"})") << true;
+        QTest::newRow("city, empty object") << "city" << QByteArray("{}") << false;
+        QTest::newRow("city, token without id") << "city" << QByteArray(R"({"userToken":"TOKEN","userPhone":"13700000000"})") << false;
+        QTest::newRow("city, good") << "city" << QByteArray(R"({"userID":"1","userToken":"TOKEN","userPhone":"13700000000"})") << true;
+        QTest::newRow("avatar, empty object") << "avatar" << QByteArray("{}") << false;
+        QTest::newRow("avatar, wrong types") << "avatar" << wrongTypes << false;
+        QTest::newRow("avatar, good") << "avatar" << QByteArray(R"({"userID":"1","userToken":"TOKEN","userPhone":"13700000000"})") << true;
+    }
+
+    void refreshNamingNoUserKeepsTheSignIn()
+    {
+        QFETCH(QString, refresh);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, taken);
+        signInDemoUser();
+        backend::Fault fault;
+        fault.body = R"({"status":1,"data":)" + data.replace("TOKEN", m_token.toUtf8()) + "}";
+        const QString path = refresh == "record" ? kInfoPath + m_token
+                             : refresh == "city" ? QStringLiteral("/user/v1/updateCity")
+                                                 : kAvatarPath + m_token;
+        (*m_backend)->setFault(path, fault);
+        PersonalViewController& page = openPage();
+        if (refresh == "city") {
+            page.selectedCity("浙江", "杭州");
+        } else if (refresh == "avatar") {
+            auto sheet = tapAvatar(page);
+            QVERIFY(sheet);
+            QVERIFY(TouchDriver::tap(*sheet->buttonAtIndex(0)));
+            Clock::advance(1);
+            QTRY_VERIFY(m_picker);
+            m_picker->finishPicking({std::make_shared<ui::Image>(QImage(40, 40, QImage::Format_RGB32)), nullptr});
+            Clock::advance(1);
+        }
+        QTRY_COMPARE((*m_backend)->requestsTo(path).size(), 1);
+        waitForReplies();
+
+        const QString phone = taken ? "13700000000" : "13800138000";
+        QVERIFY(UserInfoManager::sharedManager().isLogin());
+        QCOMPARE(UserInfoManager::sharedManager().userPhone(), phone);
+        // The next start reads the stored record from the home folder.
+        AppSandbox::restart();
+        QVERIFY(UserInfoManager::sharedManager().isLogin());
+        QCOMPARE(UserInfoManager::sharedManager().userToken(), m_token);
+        QCOMPARE(UserInfoManager::sharedManager().userID(), QString("1"));
+        QCOMPARE(UserInfoManager::sharedManager().userPhone(), phone);
+    }
+
     void rowActions()
     {
         signInDemoUser();

@@ -273,6 +273,32 @@ private slots:
         }
     }
 
+    // A redirect's head is not the reply's: the task reports the target's status and body.
+    void followedRedirectGivesTheTargetsReply()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const QByteArray head = socket->readAll();
+                if (head.startsWith("GET /moved "))
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: /here\r\nContent-Length: 5\r\n\r\nmoved");
+                else
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n{\"status\":1}");
+                socket->disconnectFromHost();
+            });
+        });
+        Outcome outcome;
+        auto task = SessionClient::manager()->GET(QStringLiteral("http://127.0.0.1:%1/moved").arg(server.serverPort()),
+                                                  {}, {}, outcome.success(), outcome.failure());
+        QTRY_COMPARE(outcome.calls(), 1);
+        QCOMPARE(outcome.successes, 1);
+        QCOMPARE(task->statusCode(), 200);
+        QCOMPARE(outcome.body, QByteArray("{\"status\":1}"));
+        QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0);
+    }
+
     void cancelledTaskCallsNothing()
     {
         const QString path = QStringLiteral("appservice/suggestion/v1/add");

@@ -159,6 +159,9 @@ private slots:
     void clearedCacheCachesNothingMore();
     void warmUpWaitsWhileTouchedOrMoving();
     void spareViewNeverGoesBackToItsBlankPage();
+    void firstArticleAfterClearingGoesOnTheNewProfile();
+    void spareTakenBeforeItsPageLoadedGivesNothing_data();
+    void spareTakenBeforeItsPageLoadedGivesNothing();
 
     void progressTrackerForwardsAndReports_data();
     void progressTrackerForwardsAndReports();
@@ -760,6 +763,72 @@ void tst_Web::spareViewNeverGoesBackToItsBlankPage()
 
     // A new spare is made ready for the next article.
     QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
+}
+
+// A spare view made before the caches were cleared holds a page on the old profile, which
+// keeps its cache: the first article after clearing goes on the new profile all the same.
+void tst_Web::firstArticleAfterClearingGoesOnTheNewProfile()
+{
+    platform::Clock::setManual(true);
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    web::WebWarmUp::start();
+    QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
+    QWebEngineView* spare = window->hostWidget()->findChild<QWebEngineView*>();
+    QVERIFY(spare);
+    const QPointer<QWebEngineProfile> before = spare->page()->profile();
+
+    web::WebProfile::clearCookiesAndCache();
+    m_webView = WebView::create({0, 64, 375, 603});
+    m_webView->setDelegate(m_recorder);
+    window->addSubview(m_webView);
+    QWebEngineProfile* profile = m_webView->engineView()->page()->profile();
+    QCOMPARE(profile, web::WebProfile::shared());
+    QVERIFY(profile != before);
+    QCOMPARE(profile->httpCacheType(), QWebEngineProfile::NoCache);
+    loadAndWait(pageUrl(PageGenerator::Kind::Article, 1));
+    QCOMPARE(m_recorder->events.back(), QStringLiteral("finish"));
+}
+
+// Asking for the spare before its blank page has loaded gives nothing, and cuts none of the
+// application object's connections: neither the spare's own nor anyone else's.
+void tst_Web::spareTakenBeforeItsPageLoadedGivesNothing_data()
+{
+    QTest::addColumn<int>("steps"); // warm-up steps run before the spare is asked for; -1: not started
+    QTest::newRow("not started") << -1;
+    QTest::newRow("view not made yet") << 1;
+    QTest::newRow("blank page loading") << 3;
+}
+
+void tst_Web::spareTakenBeforeItsPageLoadedGivesNothing()
+{
+    QFETCH(int, steps);
+    platform::Clock::setManual(true);
+    auto window = ui::Window::create();
+    window->makeKeyAndVisible();
+    QObject listener;
+    int heard = 0;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::applicationNameChanged, &listener,
+                     [&heard] { ++heard; });
+    const QString name = QCoreApplication::applicationName();
+    if (steps >= 0) {
+        web::WebWarmUp::start();
+        while (web::WebWarmUp::stepsTaken() < steps)
+            platform::Clock::advance(0.05);
+    }
+    QCOMPARE(web::WebWarmUp::isSpareReady(), false);
+    QCOMPARE(window->hostWidget()->findChild<QWebEngineView*>() != nullptr, steps >= 3);
+
+    QVERIFY(!web::WebWarmUp::takeSpareView());
+    QCoreApplication::setApplicationName(name + QStringLiteral("-renamed"));
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(heard, 2);
+    if (steps < 0)
+        return;
+    // The warm-up goes on, and the spare it makes is handed out once ready.
+    QTRY_VERIFY_WITH_TIMEOUT((platform::Clock::advance(0.1), web::WebWarmUp::isSpareReady()), kLoadTimeout);
+    const std::unique_ptr<QWebEngineView> taken(web::WebWarmUp::takeSpareView());
+    QVERIFY(taken);
 }
 
 void tst_Web::progressTrackerForwardsAndReports_data()

@@ -1,6 +1,7 @@
 #include "model/UserInfoManager.h"
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/DictionaryMapper.h"
 
@@ -10,6 +11,23 @@ std::unique_ptr<UserInfoManager>& instance()
 {
     static std::unique_ptr<UserInfoManager> p;
     return p;
+}
+
+// The text of an identifying field: a text, or a number as its decimal text. Lists, objects
+// and booleans identify nobody.
+QString identifyingText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return platform::json::textValue(value);
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -74,3 +92,22 @@ void UserInfoManager::logOut()
 }
 
 void UserInfoManager::updateUserInfo() { m_userInfo = storedRecord(); }
+
+bool UserInfoManager::namesUser(const QVariant& data)
+{
+    if (!platform::json::isObject(data))
+        return false;
+    const QVariantMap user = data.toMap();
+    return !identifyingText(user.value(QStringLiteral("userID"))).isEmpty()
+        && !identifyingText(user.value(QStringLiteral("userToken"))).isEmpty();
+}
+
+bool UserInfoManager::refreshWithUserObject(const QVariant& data)
+{
+    if (!namesUser(data))
+        return false;
+    logOut();
+    platform::UserDefaults::standard().setObject(data, kUserMessageKey);
+    login();
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "model/UserModel.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -33,6 +34,14 @@ public:
     void login();
     void logOut();
     void updateUserInfo();
+
+    // Whether a reply's "data" is a user object that names a user: a non-empty "userID" and
+    // "userToken", each a text or a number.
+    static bool namesUser(const QVariant& data);
+    // The record refresh with a reply's "data": logOut, "data" stored under "USERMSG", login.
+    // Runs only when `data` names a user, since anything else would end the sign-in for good;
+    // returns whether it ran.
+    bool refreshWithUserObject(const QVariant& data);
 
 private:
     UserInfoManager() = default;

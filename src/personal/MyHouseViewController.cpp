@@ -452,16 +452,12 @@ void MyHouseViewController::submitInfo()
             return;
         const QVariant data = platform::json::objectValue(reply).value(QStringLiteral("data"));
         auto self = weak.lock();
-        // Only a user object can become the session's record.
-        if (data.typeId() != QMetaType::QVariantMap) {
+        // Only a user object that names the user can become the session's record.
+        if (!UserInfoManager::sharedManager().refreshWithUserObject(data)) {
             if (self)
                 self->showOverlay(kRefreshFailedText);
             return;
         }
-        UserInfoManager& session = UserInfoManager::sharedManager();
-        session.logOut();
-        AccountReply::storeData(reply);
-        session.login();
         if (self) {
             if (auto navigation = self->navigationController())
                 navigation->popViewControllerAnimated(false);

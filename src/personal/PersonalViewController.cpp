@@ -14,7 +14,6 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/http/ImageLoader.h"
 #include "personal/LocatedCity.h"
 #include "platform/kit/TextOverlay.h"
@@ -56,17 +55,11 @@ std::shared_ptr<ui::View> greyBand(double y)
     return band;
 }
 
-// The user object of an accepted reply becomes the session. A "data" that is no object is
-// not stored: it would leave the user signed in without a record.
+// The user object of an accepted reply becomes the session; a "data" that names no user
+// leaves the session as it was.
 void refreshSession(const QVariantMap& envelope)
 {
-    const QVariant data = envelope.value(QStringLiteral("data"));
-    if (!platform::json::isObject(data))
-        return;
-    UserInfoManager& session = UserInfoManager::sharedManager();
-    session.logOut();
-    platform::UserDefaults::standard().setObject(data, UserInfoManager::kUserMessageKey);
-    session.login();
+    UserInfoManager::sharedManager().refreshWithUserObject(envelope.value(QStringLiteral("data")));
 }
 
 QByteArray multipartBody(const QByteArray& content)

@@ -77,6 +77,7 @@ void UrlConnection::begin(const UrlRequest& request)
     // Reading stops while this much waits unread, so a large reply does not pile up in memory
     // faster than it is read (and stopped at the limit).
     m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UrlConnection::onHeadReceived);
     connect(m_reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
 }
@@ -92,21 +93,44 @@ void UrlConnection::deliver(std::function<void()> event)
     });
 }
 
+void UrlConnection::onHeadReceived()
+{
+    // The head of a redirect may not be the reply's: when the redirect is followed, the
+    // target's head comes next; when it is not, the redirect's own is taken once it ends.
+    if (!m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status <= 399 && m_reply->hasRawHeader("Location"))
+        return;
+    onResponse();
+}
+
+void UrlConnection::onResponse()
+{
+    if (!m_reply || !m_running || m_responded)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        return;
+    auto keepAlive = shared_from_this();
+    m_responded = true;
+    m_contentType = m_reply->rawHeader("Content-Type");
+    deliver([this, status] { m_delegate->connectionDidReceiveResponse(*this, status); });
+    // A reply that announces more than the limit fails as soon as its head is in, before any
+    // of its body is sent: waiting for a body that will be refused would hold the transfer.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        withinLimit(length.toLongLong());
+}
+
 void UrlConnection::onReadyRead()
 {
     if (!m_reply || !m_running)
         return;
     auto keepAlive = shared_from_this();
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!m_responded && status != 0) {
-        m_responded = true;
-        m_contentType = m_reply->rawHeader("Content-Type");
-        deliver([this, status] { m_delegate->connectionDidReceiveResponse(*this, status); });
-        // A reply that announces more than the limit fails before any of its body is read.
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && !withinLimit(length.toLongLong()))
-            return;
-    }
+    onResponse();
+    if (!m_reply)
+        return;  // announced more than the limit
     // An aborted reply (a time-out) is closed and has nothing more to read. One byte past the
     // limit is enough to know the reply is too large; read(n) sets aside all of n, so it is
     // asked for no more than is there.

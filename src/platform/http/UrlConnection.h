@@ -54,6 +54,8 @@ private:
     UrlConnection() = default;
     void begin(const UrlRequest& request);
     void deliver(std::function<void()> event);
+    void onHeadReceived();
+    void onResponse();
     void onReadyRead();
     void onFinished();
     bool withinLimit(qint64 bytes);
