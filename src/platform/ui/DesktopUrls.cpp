@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 

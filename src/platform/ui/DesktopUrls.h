@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+
+class QObject;
 
 namespace ui {
 
