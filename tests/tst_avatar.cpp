@@ -383,6 +383,9 @@ private slots:
         QCOMPARE(dialog->parentWidget(), m_window->hostWidget());
         QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(),
                  QFileInfo(userHome.path() + (hasPictures ? "/Pictures" : "")).canonicalFilePath());
+        // The picker lies over the page, which stays on the window behind it.
+        QVERIFY(!m_shell->presentedViewController()->isTransitioning());
+        QCOMPARE(m_page->view()->window(), m_window.get());
         // The personal page is still drawn, seen through the picker.
         const QImage shown = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
         int drawn = 0;
@@ -395,6 +398,78 @@ private slots:
         Clock::advance(1);
         QTRY_VERIFY(!m_shell->presentedViewController());
         QVERIFY(!SelectImage_forHead::shared());
+    }
+
+    // A sheet that cannot be shown (there is no key window) leaves no chooser behind and never
+    // calls the block.
+    void refusedSheetLeavesTheChooserEmpty()
+    {
+        QVERIFY(!ui::Window::keyWindow());
+        int calls = 0;
+        SelectImage_forHead::showImagePickerFromViewController(ui::makeViewController<ui::ViewController>(), true,
+                                                               [&calls](ui::ImagePtr) { ++calls; });
+        QVERIFY(ui::ActionSheet::visibleSheets().empty());
+        QVERIFY(!SelectImage_forHead::shared());
+        QCOMPARE(calls, 0);
+    }
+
+    // A screen presented while the sheet is up comes in below it: the sheet still shows on top
+    // and still answers.
+    void sheetStaysAboveAScreenPresentedMeanwhile()
+    {
+        signInDemoUser();
+        openPage();
+        auto sheet = tapAvatar();
+        QVERIFY(sheet);
+        auto other = ui::makeViewController<ui::ViewController>();
+        m_shell->presentViewController(other, true);
+        Clock::advance(1);
+        QCOMPARE(m_shell->presentedViewController(), other);
+        const auto& onWindow = m_window->subviews();
+        const auto at = [&onWindow](const ui::View* view) {
+            return std::find_if(onWindow.begin(), onWindow.end(), [view](const auto& v) { return v.get() == view; });
+        };
+        QVERIFY(at(other->view().get()) != onWindow.end());
+        QVERIFY(at(sheet->view()) != onWindow.end());
+        QVERIFY(at(other->view().get()) < at(sheet->view()));
+        QVERIFY(tapSheetButton(*sheet, "取消"));
+        Clock::advance(1);
+        QVERIFY(ui::ActionSheet::visibleSheets().empty());
+        QVERIFY(!SelectImage_forHead::shared());
+    }
+
+    // A picker that its screen cannot present (it presents another one already, or has left
+    // the window) leaves no chooser behind; the block is not called.
+    void refusedPickerLeavesTheChooserEmpty_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("another screen presented") << "present" << "which is already presenting";
+        QTest::newRow("shell replaced") << "replace" << "whose view is not in the window hierarchy";
+    }
+
+    void refusedPickerLeavesTheChooserEmpty()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        signInDemoUser();
+        openPage();
+        int calls = 0;
+        SelectImage_forHead::showImagePickerFromViewController(m_page, true, [&calls](ui::ImagePtr) { ++calls; });
+        QCOMPARE(ui::ActionSheet::visibleSheets().size(), size_t(1));
+        auto sheet = ui::ActionSheet::visibleSheets().front();
+        if (meanwhile == "present")
+            m_shell->presentViewController(ui::makeViewController<ui::ViewController>(), true);
+        else
+            m_window->setRootViewController(MainTabbarController::create());
+        Clock::advance(1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Warning: Attempt to present <ImagePickerController: 0x[0-9a-f]+> on .*"
+                                                              + refusal));
+        QVERIFY(tapSheetButton(*sheet, "从相册选择"));
+        Clock::advance(1);
+        QVERIFY(!SelectImage_forHead::shared());
+        QCOMPARE(calls, 0);
+        waitForReplies();
     }
 
     // However the user signed in, also on a fresh tab shell presented over the first one, the
@@ -440,22 +515,7 @@ private slots:
 
     // A user who opened the avatar's sheet on a fresh shell, then signed out and closed the
     // window: the process ends cleanly, with no screen left to outlive the application.
-    void closingAfterSignOutEndsCleanly()
-    {
-        if (qEnvironmentVariableIsSet("TST_AVATAR_CHILD"))
-            QSKIP("the parent's part");
-        QProcess child;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("TST_AVATAR_CHILD", "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"childSignsOutAndCloses"});
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray output = child.readAllStandardOutput();
-        const QByteArray errors = child.readAllStandardError();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, (output + errors).constData());
-        QVERIFY(output.contains("PASS   : tst_Avatar::childSignsOutAndCloses()"));
-        QVERIFY2(!errors.contains("no QGuiApplication instance"), errors.constData());
-    }
+    void closingAfterSignOutEndsCleanly() { verifyChildEndsCleanly("childSignsOutAndCloses"); }
 
     void childSignsOutAndCloses()
     {
@@ -486,6 +546,41 @@ private slots:
         waitForReplies();
         Clock::advance(1);
         settings.reset();
+        m_window->hostWidget()->close();
+    }
+
+    // Closing the window while the source sheet or the crop editor is up, in real time as in
+    // the app: the chooser still holds the page, which must go while the application exists.
+    void closingWithTheChooserUpEndsCleanly_data() { chooserStages(); }
+
+    void closingWithTheChooserUpEndsCleanly()
+    {
+        QFETCH(QString, stage);
+        verifyChildEndsCleanly("childClosesWithTheChooserUp:" + stage);
+    }
+
+    void childClosesWithTheChooserUp_data() { chooserStages(); }
+
+    void childClosesWithTheChooserUp()
+    {
+        if (!qEnvironmentVariableIsSet("TST_AVATAR_CHILD"))
+            QSKIP("run by closingWithTheChooserUpEndsCleanly in a process of its own");
+        QFETCH(QString, stage);
+        Clock::setManual(false);
+        ImagePickerController::setSourceRunner([this](ImagePickerController& picker) {
+            picker.didPickImage(std::make_shared<ui::Image>(m_photo));
+        });
+        signInDemoUser();
+        openPage();
+        auto sheet = tapAvatar();
+        QVERIFY(sheet);
+        if (stage == "crop editor") {
+            QVERIFY(tapSheetButton(*sheet, "从相册选择"));
+            std::shared_ptr<ImagePickerController> picker;
+            QTRY_VERIFY((picker = std::dynamic_pointer_cast<ImagePickerController>(m_shell->presentedViewController()))
+                        && picker->editorView());
+        }
+        QVERIFY(SelectImage_forHead::shared());
         m_window->hostWidget()->close();
     }
 
@@ -561,6 +656,34 @@ private slots:
     }
 
 private:
+    static void chooserStages()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("sheet") << "sheet";
+        QTest::newRow("crop editor") << "crop editor";
+    }
+
+    // Runs one test function of this program in a process of its own and checks that the
+    // process passed it and ended cleanly, the application's teardown included.
+    static void verifyChildEndsCleanly(const QString& testFunction)
+    {
+        if (qEnvironmentVariableIsSet("TST_AVATAR_CHILD"))
+            QSKIP("the parent's part");
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("TST_AVATAR_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {testFunction});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, (output + errors).constData());
+        QVERIFY2(output.contains("PASS   : tst_Avatar::" + testFunction.section(':', 0, 0).toUtf8() + "("),
+                 output.constData());
+        QVERIFY2(!output.contains("SKIP"), output.constData());
+        QVERIFY2(!errors.contains("no QGuiApplication instance"), errors.constData());
+    }
+
     void presentPicker(ImagePickerController::SourceType source, bool editing)
     {
         auto root = ui::makeViewController<ui::ViewController>();

@@ -257,16 +257,17 @@ private slots:
         QCOMPARE(cells[2]->titleLabel()->text(), QString("2卫"));
     }
 
-    // A recorded count beyond the list's rows starts its wheel at the last row, and says so.
+    // A recorded count beyond the list's rows starts its wheel at the last row. A kept count is
+    // a normal state of the data: it is told at the info level, and no warning is printed.
     void recordedCountBeyondTheList()
     {
-        platform::LogCapture log;
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^recorded count 9 of column 0 is beyond the list's"));
         showHouse({{"userBedroomQty", "9"}, {"userLivingroomQty", "2"}, {"userBathroomQty", "1"}, {"userHouseArea", "98"}});
         auto picker = m_house->picker();
         const long bedroomRows = long(m_house->housePickerArr().value(0).toList().size());
         QCOMPARE(picker->selectedRowInComponent(0), bedroomRows - 1);
         QCOMPARE(picker->selectedRowInComponent(1), 1L);
-        QVERIFY(log.contains("recorded count 9 of column 0 is beyond the list's"));
     }
 
     void failedReplies_data()

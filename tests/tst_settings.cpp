@@ -1,3 +1,4 @@
+#include "DesktopUrlRecorder.h"
 #include "ScreenDriving.h"
 #include "TestSupport.h"
 
@@ -23,6 +24,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopUrls.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -80,6 +82,7 @@ private slots:
 
     void cleanup()
     {
+        ui::DesktopUrls::setSchemeLookup({});
         m_settings.reset();
         m_shell.reset();
         m_window.reset();
@@ -220,6 +223,41 @@ private slots:
         showSettings();
         QVERIFY(tapRow(0, row));
         QCOMPARE(ui::Application::shared().openedURLs(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{opened});
+    }
+
+    // As the app runs on the desktop: the system settings open only where the desktop has a
+    // handler for them (a desktop has none, and then nothing is asked to open and nothing is
+    // printed); the store page, a web page, opens.
+    void rowsOpenWhatTheDesktopCanOpen_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("systemHandlers");  // schemes that the system can open
+        QTest::addColumn<QUrl>("opened");                 // empty: nothing
+        const QUrl settings(ui::Application::openSettingsURLString());
+        QTest::newRow("system settings, no handler") << 0 << QStringList() << QUrl();
+        QTest::newRow("system settings, a handler") << 0 << QStringList{"app-settings"} << settings;
+        QTest::newRow("rating") << 4 << QStringList() << storePageUrl();
+    }
+
+    void rowsOpenWhatTheDesktopCanOpen()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, systemHandlers);
+        QFETCH(QUrl, opened);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QStringList asked;
+        ui::DesktopUrls::setSchemeLookup([&asked, systemHandlers](const QString& scheme) {
+            asked << scheme;
+            return systemHandlers.contains(scheme);
+        });
+        ui::DesktopUrls::install(ui::Application::shared());
+        const halverntest::DesktopUrlRecorder desktop({"app-settings", "http", "https"});
+        showSettings();
+        QVERIFY(tapRow(0, row));
+        const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{opened};
+        QCOMPARE(ui::Application::shared().openedURLs(), expected);
+        QCOMPARE(desktop.urls(), expected);
+        QCOMPARE(asked, row == 0 ? QStringList{"app-settings"} : QStringList());
     }
 
     void rowsPushScreens()

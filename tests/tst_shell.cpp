@@ -149,45 +149,52 @@ private slots:
         QCOMPARE(shell->selectedIndex(), 1);
     }
 
+    // Only the text "1.0.0" is the current version: any other value, no version at all
+    // included, offers the update.
     void versionCheck_data()
     {
         QTest::addColumn<QVariantMap>("data");
         QTest::addColumn<QVariant>("status");
-        QTest::addColumn<long>("alertTag");  // 0: no alert
-        QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QByteArray>("reply");  // when set, the whole reply instead of data and status
-        const QStringList optional{"忽略此版本", "去更新"};
-        // A reply that names no version offers no update.
-        QTest::newRow("no data") << QVariantMap() << QVariant(1) << 0L << QStringList()
-                                 << QByteArray(R"({"status":1,"msg":"成功"})");
-        QTest::newRow("data a text") << QVariantMap() << QVariant(1) << 0L << QStringList()
-                                     << QByteArray(R"({"status":1,"msg":"成功","data":"1.0.0"})");
-        QTest::newRow("data a list") << QVariantMap() << QVariant(1) << 0L << QStringList()
-                                     << QByteArray(R"({"status":"1","data":[{"appVersion":"1.0.0","appInfo":"x"}]})");
-        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << QVariant(1) << 0L << QStringList() << QByteArray();
-        QTest::newRow("empty version") << QVariantMap{{"appVersion", ""}, {"appInfo", "x"}} << QVariant(1) << 0L
-                                       << QStringList() << QByteArray();
-        QTest::newRow("version a number") << QVariantMap{{"appVersion", 2}, {"appInfo", "x"}} << QVariant(1) << 0L
-                                          << QStringList() << QByteArray();
-        QTest::newRow("null version") << QVariantMap() << QVariant(1) << 0L << QStringList()
-                                      << QByteArray(R"({"status":1,"data":{"appVersion":null,"appInfo":"x"}})");
-        QTest::newRow("same version") << QVariantMap{{"appVersion", "1.0.0"}} << QVariant(1) << 0L << QStringList() << QByteArray();
-        QTest::newRow("newer version") << QVariantMap{{"appVersion", "1.0.1"}, {"appInfo", "修复问题"}} << QVariant(1) << 998L << optional << QByteArray();
-        QTest::newRow("status as text") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant("1") << 998L << optional << QByteArray();
-        QTest::newRow("status 0") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant(0) << 0L << QStringList() << QByteArray();
-        QTest::newRow("forced") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", 1}} << QVariant(1) << 999L
-                                << QStringList{"去更新"} << QByteArray();
-        QTest::newRow("forced as text") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", "1"}} << QVariant(1) << 999L
-                                        << QStringList{"去更新"} << QByteArray();
+        QTest::addColumn<long>("alertTag");  // 0: no alert
+        QTest::addColumn<QString>("message");
+        const QVariant one(1);
+        const QByteArray none;
+        QTest::newRow("same version") << QVariantMap{{"appVersion", "1.0.0"}, {"appInfo", "x"}} << one << none << 0L << "";
+        QTest::newRow("newer version") << QVariantMap{{"appVersion", "1.0.1"}, {"appInfo", "修复问题"}} << one << none
+                                       << 998L << "修复问题";
+        QTest::newRow("no version") << QVariantMap{{"appInfo", "x"}} << one << none << 998L << "x";
+        QTest::newRow("empty version") << QVariantMap{{"appVersion", ""}, {"appInfo", "x"}} << one << none << 998L << "x";
+        QTest::newRow("version with a space") << QVariantMap{{"appVersion", "1.0.0 "}} << one << none << 998L << "";
+        QTest::newRow("version a number") << QVariantMap{{"appVersion", 2}, {"appInfo", "x"}} << one << none << 998L << "x";
+        QTest::newRow("null version") << QVariantMap() << one
+                                      << QByteArray(R"({"status":1,"data":{"appVersion":null,"appInfo":"x"}})") << 998L << "x";
+        // No "data", or one that is not an object: no version and no message.
+        QTest::newRow("no data") << QVariantMap() << one << QByteArray(R"({"status":1,"msg":"成功"})") << 998L << "";
+        QTest::newRow("data a text") << QVariantMap() << one << QByteArray(R"({"status":1,"msg":"成功","data":"1.0.0"})")
+                                     << 998L << "";
+        QTest::newRow("data a list") << QVariantMap() << one
+                                     << QByteArray(R"({"status":"1","data":[{"appVersion":"1.0.0","appInfo":"x"}]})")
+                                     << 998L << "";
+        QTest::newRow("status as text") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant("1") << none << 998L << "";
+        QTest::newRow("status 0") << QVariantMap{{"appVersion", "1.0.1"}} << QVariant(0) << none << 0L << "";
+        QTest::newRow("no status") << QVariantMap() << one << QByteArray(R"({"msg":"","data":{"appVersion":"2.0"}})")
+                                   << 0L << "";
+        QTest::newRow("not an object") << QVariantMap() << one << QByteArray(R"([{"status":1}])") << 0L << "";
+        QTest::newRow("forced") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", 1}, {"appInfo", "必须更新"}} << one
+                                << none << 999L << "必须更新";
+        QTest::newRow("forced as text") << QVariantMap{{"appVersion", "2.0"}, {"forceUpdate", "1"}} << one << none
+                                        << 999L << "";
+        QTest::newRow("forced, no version") << QVariantMap{{"forceUpdate", 1}} << one << none << 999L << "";
     }
 
     void versionCheck()
     {
         QFETCH(QVariantMap, data);
         QFETCH(QVariant, status);
-        QFETCH(long, alertTag);
-        QFETCH(QStringList, buttons);
         QFETCH(QByteArray, reply);
+        QFETCH(long, alertTag);
+        QFETCH(QString, message);
         if (reply.isEmpty()) {
             (*m_backend)->setVersionRecord(data, status);
         } else {
@@ -205,11 +212,12 @@ private slots:
         QCOMPARE(alerts.size(), size_t(1));
         QCOMPARE(alerts[0]->tag(), alertTag);
         QCOMPARE(alerts[0]->title(), QString("提示"));
-        QCOMPARE(alerts[0]->message(), data.value("appInfo").toString());
+        QCOMPARE(alerts[0]->message(), message);
         QStringList titles;
         for (int i = 0; i < alerts[0]->numberOfButtons(); ++i)
             titles << alerts[0]->buttonTitleAtIndex(i);
-        QCOMPARE(titles, buttons);
+        const QStringList expected = alertTag == 999 ? QStringList{"去更新"} : QStringList{"忽略此版本", "去更新"};
+        QCOMPARE(titles, expected);
     }
 
     void versionAlertAnswers_data()

@@ -240,6 +240,7 @@ private slots:
         QVERIFY2(output.contains(reached), qPrintable(output));
         QVERIFY2(output.contains("CHILD ended 0"), qPrintable(output));
         QVERIFY2(!output.contains("still not deleted"), qPrintable(output));
+        QVERIFY2(output.contains("CHILD system settings cannot open"), qPrintable(output));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
@@ -284,11 +285,18 @@ int runAppAsChild(int argc, char** argv)
             window->hostWidget()->close();
     };
     bool tapped = false;
+    bool askedForSettings = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, &user, [&] {
         const auto window = ui::Window::keyWindow();
         if (!window)
             return;
+        if (!askedForSettings) {
+            // No desktop has a handler for the phone's settings page.
+            askedForSettings = true;
+            const bool opens = ui::Application::shared().canOpenURL(QUrl(ui::Application::openSettingsURLString()));
+            say(opens ? "system settings open" : "system settings cannot open");
+        }
         if (mode == "warm-up") {
             // The app starts the warm-up once the feed is drawn; the window goes as soon as
             // the spare view has begun loading its blank page.

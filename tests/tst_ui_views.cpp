@@ -1,3 +1,4 @@
+#include "DesktopUrlRecorder.h"
 #include "TestSupport.h"
 
 #include "platform/foundation/Clock.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCountDown.h"
 #include "platform/ui/DataDescription.h"
+#include "platform/ui/DesktopUrls.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/ImageView.h"
@@ -149,6 +151,7 @@ private slots:
 
     void cleanup()
     {
+        DesktopUrls::setSchemeLookup({});
         Animator::finishAll();
         m_window.reset();
         RunLoop::main().setCurrentMode(RunLoopMode::Default);
@@ -897,6 +900,79 @@ private slots:
         QCOMPARE(active.count(), expected.contains("active") ? 1 : 0);
         app.terminate();
         QCOMPARE(delegate->calls.last(), "terminate");
+    }
+
+    // The desktop opens web and file URLs and schemes served in the app without asking the
+    // system; any other scheme only where the system has a handler, asked once per scheme.
+    void desktopOpensWhatItHasAHandlerFor_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("https") << QUrl("https://example.org/app") << true << QStringList();
+        QTest::newRow("http") << QUrl("http://example.org/") << true << QStringList();
+        QTest::newRow("file") << QUrl("file:///photo.png") << true << QStringList();
+        QTest::newRow("served in the app") << QUrl("halvern-test://page") << true << QStringList();
+        QTest::newRow("system settings") << QUrl("app-settings:") << false << QStringList{"app-settings"};
+        QTest::newRow("a scheme the system handles") << QUrl("mailto:someone@example.org") << true
+                                                     << QStringList{"mailto"};
+        QTest::newRow("no scheme") << QUrl("settings") << false << QStringList();
+        QTest::newRow("empty") << QUrl() << false << QStringList();
+    }
+
+    void desktopOpensWhatItHasAHandlerFor()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, canOpen);
+        QFETCH(QStringList, asked);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QStringList lookups;
+        DesktopUrls::setSchemeLookup([&lookups](const QString& scheme) {
+            lookups << scheme;
+            return scheme == "mailto";
+        });
+        // Every scheme that could open is taken here, so nothing is launched.
+        halverntest::DesktopUrlRecorder desktop({"http", "https", "file", "mailto", "app-settings"});
+        DesktopUrls::setUrlHandler("halvern-test", &desktop, "open");
+        DesktopUrls::install(Application::shared());
+
+        QCOMPARE(Application::shared().canOpenURL(url), canOpen);
+        QCOMPARE(Application::shared().canOpenURL(url), canOpen);
+        QCOMPARE(lookups, asked);
+        QCOMPARE(Application::shared().openURL(url), canOpen);
+        QCOMPARE(desktop.urls(), canOpen ? QList<QUrl>{url} : QList<QUrl>());
+        QCOMPARE(lookups, asked);
+        DesktopUrls::unsetUrlHandler("halvern-test");
+    }
+
+    // Without a lookup of its own, a scheme can be opened when the system names a default
+    // application for it (here a stand-in of the system's query tool, first on the path).
+    void systemHandlersAreTheSchemesDefaults_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("canOpen");
+        QTest::newRow("a default application") << "mailto" << true;
+        QTest::newRow("none") << "app-settings" << false;
+    }
+
+    void systemHandlersAreTheSchemesDefaults()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(bool, canOpen);
+        QTemporaryDir bin;
+        QFile tool(bin.filePath("xdg-mime"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n"
+                   "[ \"$*\" = \"query default x-scheme-handler/mailto\" ] && echo mail-client.desktop\n"
+                   "exit 0\n");
+        tool.close();
+        QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        DesktopUrls::setSchemeLookup({});
+        const bool answer = DesktopUrls::canOpen(QUrl(scheme + ":somewhere"));
+        qputenv("PATH", path);
+        QCOMPARE(answer, canOpen);
     }
 
     void urlsAndNotificationRegistrationsAreRecorded()

@@ -8,12 +8,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PerfMarks.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopUrls.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebProfile.h"
 #include "platform/web/WebWarmUp.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTimer>
 
 namespace {
@@ -38,8 +38,7 @@ int runApplication(const QStringList& commandLine)
     const QString screenshot = takeScreenshotOption(arguments);
 
     ui::Application& application = ui::Application::shared();
-    application.setURLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-    application.setCanOpenURL([](const QUrl& url) { return url.isValid() && !url.scheme().isEmpty(); });
+    ui::DesktopUrls::install(application);
 
     auto window = ui::Window::create();
     window->setRootViewController(ui::makeViewController<ViewController>());

@@ -74,10 +74,9 @@ void MainTabbarController::uploadApp()
         if (platform::json::integerValue(envelope.value(QStringLiteral("status"))) != 1)
             return;
         const QVariantMap data = platform::json::objectValue(envelope.value(QStringLiteral("data")));
-        // A reply that names no version (absent, empty or not a text) offers nothing to update to.
+        // Only this exact version is current: anything else, no version at all included, is newer.
         const QVariant version = data.value(QStringLiteral("appVersion"));
-        if (version.typeId() != QMetaType::QString || version.toString().trimmed().isEmpty()
-            || version.toString() == kCurrentVersion)
+        if (version.typeId() == QMetaType::QString && version.toString() == kCurrentVersion)
             return;
         const bool force = platform::json::integerValue(data.value(QStringLiteral("forceUpdate"))) == 1;
         const QString appInfo = platform::json::textValue(data.value(QStringLiteral("appInfo")));

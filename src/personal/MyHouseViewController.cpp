@@ -197,12 +197,13 @@ void MyHouseViewController::startWheelsAtRecordedCounts()
             continue;
         if (row >= rows) {
             m_countsBeyondList[k] = counts[int(k)];
-            qCWarning(lcPersonal).noquote() << QStringLiteral("recorded count %1 of column %2 is beyond the list's %3 rows; "
-                                                              "the wheel starts at its last row and the count is kept "
-                                                              "until the wheel is turned")
-                                                   .arg(counts[int(k)])
-                                                   .arg(k)
-                                                   .arg(rows);
+            // A normal state of the data, not a fault: a detail for whoever follows the screen.
+            qCInfo(lcPersonal).noquote() << QStringLiteral("recorded count %1 of column %2 is beyond the list's %3 rows; "
+                                                           "the wheel starts at its last row and the count is kept "
+                                                           "until the wheel is turned")
+                                                .arg(counts[int(k)])
+                                                .arg(k)
+                                                .arg(rows);
         }
         m_picker->selectRow(std::min(row, rows - 1), k, false);
     }
