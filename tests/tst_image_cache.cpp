@@ -1,8 +1,18 @@
 #include "ProcessMemory.h"
+#include "ScreenDriving.h"
 #include "TestSupport.h"
 
 #include "Server.h"
+#include "app/MainTabbarController.h"
+#include "content/FavorTableViewCell.h"
+#include "content/MyMainViewController.h"
+#include "content/MyServiceViewController.h"
+#include "content/SDAdScrollView.h"
+#include "content/ServiceTableViewCell.h"
+#include "model/MainvcModel.h"
+#include "model/SerViceModel.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/http/ImageCache.h"
@@ -10,6 +20,11 @@
 #include "platform/http/PictureDownload.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollDriver.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
 #include <QBuffer>
@@ -297,6 +312,112 @@ private slots:
         ImageLoader::shared().forgetTooLarge({url});
         QVERIFY(loadInto(*view, url).error);
         QCOMPARE(requests(), tooLarge ? 2 : 3);
+    }
+
+    // Every picture of the home feed or the service list is far past the limit. Each is fetched
+    // once, however often the carousel turns or rows come back into sight, and memory grows by
+    // tens of megabytes at most; a pull to refresh fetches the list's pictures once more.
+    void oversizedPicturesWaitForTheirListsRefresh_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("realTime");
+        QTest::newRow("home feed, length announced") << 0 << true << false;
+        QTest::newRow("home feed, no length") << 0 << false << false;
+        QTest::newRow("home feed, real time") << 0 << false << true;
+        QTest::newRow("service list") << 1 << true << false;
+    }
+
+    void oversizedPicturesWaitForTheirListsRefresh()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, announced);
+        QFETCH(bool, realTime);
+        if (realTime) {
+            m_sandbox.reset();
+            m_sandbox = std::make_unique<halverntest::AppSandbox>(false);
+        }
+        constexpr qint64 kPictureBytes = 100 * kMiB;
+        halverntest::BackendFixture backend;
+        backend::Fault fault;
+        fault.streamedBodyBytes = kPictureBytes;
+        fault.streamedWithoutLength = !announced;
+        backend->setFault(".jpg", fault);
+        auto fetched = [&] {
+            QStringList paths;
+            for (const backend::RecordedRequest& request : backend->requestsTo(".jpg"))
+                paths << request.path;
+            return paths;
+        };
+        auto once = [](QStringList paths) { return paths.removeDuplicates() == 0; };
+        const bool measured = halverntest::resetPeakResident();
+        const qint64 before = halverntest::peakResidentBytes();
+
+        std::shared_ptr<ui::Window> window;
+        auto shell = halverntest::showShell(window);
+        if (tab == 1) {
+            QVERIFY(ui::TouchDriver::tap(*shell->buttonArray()[1]));
+            platform::Clock::advance(1);
+        }
+        auto screen = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[size_t(tab)])
+                          ->topViewController();
+        auto feed = std::dynamic_pointer_cast<MyMainViewController>(screen);
+        auto services = std::dynamic_pointer_cast<MyServiceViewController>(screen);
+        ui::TableView& table = feed ? *feed->MyHomeTableView() : *services->ServiceTableView();
+        auto listed = [&] { return feed ? feed->ConModelArray().size() : services->SerViceModelArray().size(); };
+        const size_t pageSize = feed ? 10 : 5;
+        QTRY_COMPARE(listed(), pageSize);
+        QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::shared().pendingLoadCount(), 0, 20000);
+
+        // The carousel turns through all its advertisements; rows leave the screen and return.
+        if (feed) {
+            auto carousel = std::dynamic_pointer_cast<SDAdScrollView>(table.headerViewForSection(0));
+            QVERIFY(carousel);
+            for (long turn = 1; turn <= 5; ++turn) {
+                if (!realTime) {
+                    platform::Clock::advance(2);
+                    QVERIFY(ui::ScrollDriver::settle(*carousel->scrollView()));
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(carousel->currentPage(), turn % 4, 5000);
+            }
+            QVERIFY(!carousel->currentImageView()->image());
+        }
+        if (!realTime) {
+            ui::ScrollDriver::drag(table, {0, -400}, 0.3, 10, false);
+            QVERIFY(ui::ScrollDriver::settle(table));
+            ui::ScrollDriver::drag(table, {0, 400}, 0.3, 10, false);
+            QVERIFY(ui::ScrollDriver::settle(table));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::shared().pendingLoadCount(), 0, 20000);
+        const QStringList first = fetched();
+        QVERIFY2(once(first), qPrintable(first.join(' ')));
+        if (feed)
+            QCOMPARE(first.filter("advert-").size(), 4);
+        QVERIFY(first.size() > (feed ? 4 : 1));
+        const qint64 growth = halverntest::peakResidentBytes() - before;
+        qInfo("peak growth with %d pictures of %lld MB: %lld MB", int(first.size()), kPictureBytes >> 20, growth >> 20);
+        if (measured && !halverntest::underAddressSanitizer())
+            QVERIFY2(growth < 80 * kMiB, qPrintable(QString("peak grew by %1 MB").arg(growth >> 20)));
+        const std::shared_ptr<ui::ImageView> rowPicture =
+            feed ? std::dynamic_pointer_cast<FavorTableViewCell>(table.cellForRowAtIndexPath({0, 0}))->imgView()
+                 : std::dynamic_pointer_cast<ServiceTableViewCell>(table.cellForRowAtIndexPath({0, 0}))->SBG_Imageview();
+        QVERIFY(!rowPicture->image());
+        if (realTime)
+            return;
+
+        // A pull to refresh: the new list's pictures are fetched again, once each.
+        ui::ScrollDriver::dragAndHold(table, {0, 200}, 0.5, 10);
+        ui::ScrollDriver::lift(table);
+        QTRY_COMPARE(listed(), pageSize);
+        QVERIFY(ui::ScrollDriver::settle(table));
+        QTRY_COMPARE_WITH_TIMEOUT(ImageLoader::shared().pendingLoadCount(), 0, 20000);
+        const QStringList again = fetched().mid(first.size());
+        QVERIFY2(once(again), qPrintable(again.join(' ')));
+        const QString firstRow = QUrl(feed ? feed->ConModelArray()[0]->BGImageUrl()
+                                           : services->SerViceModelArray()[0]->pictureUrl()).path();
+        QVERIFY2(again.contains(firstRow), qPrintable(again.join(' ')));
+        for (const QString& path : again)
+            QVERIFY2(first.contains(path), qPrintable(path));
     }
 
     // One picture shown at two sizes: each is drawn scaled to its own size, whether two views

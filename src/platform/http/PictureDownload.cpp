@@ -77,6 +77,9 @@ void PictureDownload::onReadyRead()
     if (wanted <= 0)
         return;
     const qsizetype at = m_body.size();
+    // Grown by doubling, but never past what the limit lets the body reach.
+    if (at + wanted > m_body.capacity())
+        m_body.reserve(qsizetype(qMin(kMaxBytes + 1, qMax<qint64>(2 * m_body.capacity(), at + wanted))));
     m_body.resize(at + qsizetype(wanted));
     const qint64 got = m_reply->read(m_body.data() + at, wanted);
     m_body.resize(at + qsizetype(qMax<qint64>(0, got)));
