@@ -46,6 +46,8 @@ public:
     // Error codes of failures that are no transfer error.
     static constexpr int kBadUrlError = -1000;
     static constexpr int kNotAnImageError = -1001;
+    // A picture stopped at PictureDownload::kMaxBytes, and its later loads until its list is
+    // refreshed.
     static constexpr int kTooLargeError = PictureDownload::kTooLargeError;
 
     static ImageLoader& shared();
