@@ -1056,16 +1056,20 @@ private slots:
     }
 
     // The dots are copied from a drawing kept between frames: they must come out exactly as
-    // circles filled in place, wherever within a pixel the control lies, and follow each change.
+    // circles filled in place, wherever within a pixel the control lies and at any scale of
+    // the screen, and follow each change, a change of colour alone included.
     void pageControlDrawsItsCirclesExactly_data()
     {
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         QTest::addColumn<bool>("translucent");
-        QTest::newRow("whole pixels") << 40.0 << 155.0 << false;
-        QTest::newRow("quarter pixel") << 40.25 << 155.6 << false;
-        QTest::newRow("half pixel, default colours") << 40.5 << 155.5 << true;
-        QTest::newRow("three quarters") << 41.75 << 154.3 << false;
+        QTest::addColumn<int>("scale");
+        QTest::newRow("whole pixels") << 40.0 << 155.0 << false << 1;
+        QTest::newRow("quarter pixel") << 40.25 << 155.6 << false << 1;
+        QTest::newRow("half pixel, default colours") << 40.5 << 155.5 << true << 1;
+        QTest::newRow("three quarters") << 41.75 << 154.3 << false << 1;
+        QTest::newRow("scale 2, whole points") << 40.0 << 155.0 << false << 2;
+        QTest::newRow("scale 2, quarter point") << 40.25 << 155.6 << false << 2;
     }
 
     void pageControlDrawsItsCirclesExactly()
@@ -1073,6 +1077,7 @@ private slots:
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(bool, translucent);
+        QFETCH(int, scale);
         auto band = View::create(Rect(0, 100, 375, 175));
         band->setBackgroundColor(Color::fromRgb(0.2, 0.3, 0.5));
         auto control = PageControl::create(Rect(x, y - 100, 295, 10));
@@ -1084,9 +1089,21 @@ private slots:
         band->addSubview(control);
         m_window->addSubview(band);
 
+        // The window drawn into an image of `scale` device pixels a point.
+        auto render = [&] {
+            if (scale == 1)
+                return m_window->renderToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            m_window->layoutIfNeeded();
+            QWidget& widget = *m_window->hostWidget();
+            QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            widget.render(&image);
+            return image;
+        };
         auto expected = [&] {
             control->setHidden(true);
-            QImage image = m_window->renderToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage image = render();
             control->setHidden(false);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -1098,7 +1115,7 @@ private slots:
             }
             return image;
         };
-        auto drawn = [&] { return m_window->renderToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+        auto drawn = render;
 
         QCOMPARE(drawn(), expected());
         control->setCurrentPage(2);
@@ -1107,6 +1124,10 @@ private slots:
         QCOMPARE(drawn(), expected());
         control->setNumberOfPages(6);
         control->setCurrentPageIndicatorTintColor(Color::fromRgb(1, 0, 0));
+        QCOMPARE(drawn(), expected());
+        control->setPageIndicatorTintColor(Color::fromRgb(0, 1, 0));
+        QCOMPARE(drawn(), expected());
+        control->setCurrentPageIndicatorTintColor(Color::fromRgb(0, 0, 1));
         QCOMPARE(drawn(), expected());
         band->removeFromSuperview();
     }

@@ -225,6 +225,13 @@ void MyMainViewController::showNetworkAlert()
 
 void MyMainViewController::refresh()
 {
+    // Pictures of the list that failed for their size get another try with the new list.
+    QList<QUrl> pictures;
+    for (const QString& advert : std::as_const(m_banNerBGimageArray))
+        pictures << QUrl(advert);
+    for (const auto& article : m_conModelArray)
+        pictures << QUrl(article->BGImageUrl());
+    platform::http::ImageLoader::shared().forgetTooLarge(pictures);
     m_conModelArray.clear();
     // The new list's first page goes out at once; what is still on its way was for the old one.
     m_pages.restart();

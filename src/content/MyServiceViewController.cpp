@@ -163,6 +163,11 @@ void MyServiceViewController::showErrorOverlay()
 
 void MyServiceViewController::refresh()
 {
+    // Pictures of the list that failed for their size get another try with the new list.
+    QList<QUrl> pictures;
+    for (const auto& service : m_serViceModelArray)
+        pictures << QUrl(service->pictureUrl());
+    platform::http::ImageLoader::shared().forgetTooLarge(pictures);
     m_serViceModelArray.clear();
     // The new list's first page goes out at once; what is still on its way was for the old one.
     m_pages.restart();

@@ -100,7 +100,7 @@ ui::ImagePtr ImageCache::imageFromMemory(const QString& key) const
     return m_shown.value(key).lock();
 }
 
-void ImageCache::remember(const QString& key, const ui::ImagePtr& image)
+void ImageCache::keepInMemory(const QString& key, const ui::ImagePtr& image)
 {
     // The screen's size may have changed since the last picture.
     m_memory.setMaxCost(qsizetype(memoryLimit() / 1024));
@@ -112,7 +112,7 @@ void ImageCache::remember(const QString& key, const ui::ImagePtr& image)
 
 void ImageCache::store(const QString& key, const ui::ImagePtr& image, const QByteArray& data)
 {
-    remember(key, image);
+    keepInMemory(key, image);
     const QString file = filePathForKey(key);
     onDiskThread([file, data](const QString& folder) {
         if (!QDir().mkpath(folder))
@@ -133,11 +133,7 @@ void ImageCache::queryDisk(const QString& key, std::function<void(ui::ImagePtr)>
             if (in.open(QIODevice::ReadOnly))
                 *found = ui::Image::imageWithData(in.readAll());
         },
-        [this, key, found, done = std::move(done)] {
-            if (*found)
-                remember(key, *found);
-            done(*found);
-        });
+        [found, done = std::move(done)] { done(*found); });
 }
 
 qint64 ImageCache::diskSize()

@@ -36,9 +36,13 @@ public:
     QString filePathForKey(const QString& key) const;
 
     ui::ImagePtr imageFromMemory(const QString& key) const;
+    // Keeps the image in memory at the cost of the pixels it holds now, its scaled copies
+    // included: it is given once they are attached.
+    void keepInMemory(const QString& key, const ui::ImagePtr& image);
     // Keeps the image in memory and writes its bytes to disk in the background.
     void store(const QString& key, const ui::ImagePtr& image, const QByteArray& data);
     // Reads and decodes the key's file in the background; `done` gets null when there is none.
+    // The image is not kept in memory: its reader does that once its scaled copies are made.
     void queryDisk(const QString& key, std::function<void(ui::ImagePtr)> done);
 
     // Bytes of decoded pixels that the recency cache holds, and its limit.
@@ -70,7 +74,6 @@ private:
     void onDiskThread(std::function<void(const QString& folder)> work, std::function<void()> then = {});
     // Runs `work` on the disk thread after what is queued there, and waits for it.
     void waitOnDiskThread(std::function<void(const QString& folder)> work);
-    void remember(const QString& key, const ui::ImagePtr& image);
 
     QCache<QString, ui::ImagePtr> m_memory;
     QHash<QString, std::weak_ptr<ui::Image>> m_shown;

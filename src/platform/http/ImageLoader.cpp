@@ -2,13 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/http/NetworkAccess.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -95,11 +91,8 @@ void ImageLoader::stop()
         return;
     m_stopped = true;
     for (Fetch& fetch : m_fetches) {
-        if (QNetworkReply* reply = fetch.reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
+        if (PictureDownload* download = fetch.download)
+            download->cancel();
     }
     m_fetches.clear();
     m_loads.clear();
@@ -171,29 +164,20 @@ quint64 ImageLoader::startLoad(const QUrl& url, Completion completion, QSize sca
 {
     if (m_stopped)
         return 0;
-    if (!isLoadable(url)) {
-        // Fails like any other load: later, on the main thread.
-        const quint64 load = ++m_nextLoad;
-        m_loads[load] = {QString(), std::move(completion)};
-        MainQueue::async(this, [this, load, url] {
-            auto it = m_loads.find(load);
-            if (it == m_loads.end())
-                return;
-            Completion done = std::move(it->second.second);
-            m_loads.erase(it);
-            const NetworkError error = makeError(kBadUrlError, 0, QStringLiteral("unsupported URL"), url);
-            qCInfo(lcNet).noquote() << "image failed" << error.toString();
-            if (done)
-                done(nullptr, error, url);
-        });
-        return load;
-    }
+    if (!isLoadable(url))
+        return failLater(url, makeError(kBadUrlError, 0, QStringLiteral("unsupported URL"), url), std::move(completion),
+                         true);
 
     const QString key = url.toString(QUrl::FullyEncoded);
     if (ui::ImagePtr image = m_cache.imageFromMemory(key)) {
         if (completion)
             completion(image, std::nullopt, url);
         return 0;
+    }
+    // Its first failure was logged; asking again changes nothing until its list is refreshed.
+    if (m_tooLarge.contains(key)) {
+        const QString why = QStringLiteral("picture larger than %1 bytes; not fetched again").arg(PictureDownload::kMaxBytes);
+        return failLater(url, makeError(kTooLargeError, 0, why, url), std::move(completion), false);
     }
     const quint64 load = ++m_nextLoad;
     m_loads[load] = {key, std::move(completion)};
@@ -212,6 +196,30 @@ quint64 ImageLoader::startLoad(const QUrl& url, Completion completion, QSize sca
     return load;
 }
 
+quint64 ImageLoader::failLater(const QUrl& url, const NetworkError& error, Completion completion, bool logged)
+{
+    const quint64 load = ++m_nextLoad;
+    m_loads[load] = {QString(), std::move(completion)};
+    MainQueue::async(this, [this, load, url, error, logged] {
+        auto it = m_loads.find(load);
+        if (it == m_loads.end())
+            return;
+        Completion done = std::move(it->second.second);
+        m_loads.erase(it);
+        if (logged)
+            qCInfo(lcNet).noquote() << "image failed" << error.toString();
+        if (done)
+            done(nullptr, error, url);
+    });
+    return load;
+}
+
+void ImageLoader::forgetTooLarge(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls)
+        m_tooLarge.remove(url.toString(QUrl::FullyEncoded));
+}
+
 void ImageLoader::cancelLoad(quint64 load)
 {
     auto found = m_loads.find(load);
@@ -226,11 +234,8 @@ void ImageLoader::cancelLoad(quint64 load)
     if (!it->waiters.empty())
         return;
     // Nobody waits any more: the download stops.
-    if (QNetworkReply* reply = it->reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (PictureDownload* download = it->download)
+        download->cancel();
     m_fetches.erase(it);
 }
 
@@ -247,9 +252,12 @@ void ImageLoader::diskAnswered(const QString& key, quint64 serial, ui::ImagePtr 
 void ImageLoader::scaleThenFinish(const QString& key, quint64 serial, ui::ImagePtr image)
 {
     const std::vector<QSize> sizes = m_fetches.value(key).scaledSizes;
-    if (sizes.empty())
+    if (sizes.empty()) {
+        m_cache.keepInMemory(key, image);
         return finish(key, image, std::nullopt);
-    // The picture may already be shown elsewhere: its copies are attached on the main thread.
+    }
+    // Copies are attached on the main thread, where the picture is read; the memory cache
+    // takes it with them, so that its cost counts them.
     m_decoding.start([this, key, serial, image, sizes] {
         std::vector<QImage> copies = scaledCopies(image, sizes);
         MainQueue::async(this, [this, key, serial, image, copies = std::move(copies)] {
@@ -258,6 +266,7 @@ void ImageLoader::scaleThenFinish(const QString& key, quint64 serial, ui::ImageP
                 return;
             for (const QImage& copy : copies)
                 image->addScaledCopy(copy);
+            m_cache.keepInMemory(key, image);
             finish(key, image, std::nullopt);
         });
     });
@@ -266,30 +275,26 @@ void ImageLoader::scaleThenFinish(const QString& key, quint64 serial, ui::ImageP
 void ImageLoader::download(const QString& key)
 {
     Fetch& fetch = m_fetches[key];
-    QNetworkRequest request(fetch.url);
-    request.setRawHeader("Accept", "image/*;q=0.8");
-    request.setTransferTimeout(kDownloadTimeoutMs);
-    QNetworkReply* reply = networkAccess().get(request);
-    fetch.reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { downloaded(key, reply); });
+    const quint64 serial = fetch.serial;
+    fetch.download = PictureDownload::start(
+        fetch.url, kDownloadTimeoutMs,
+        [this, key, serial](const QByteArray& body, int status, const std::optional<NetworkError>& error) {
+            downloaded(key, serial, body, status, error);
+        },
+        this);
 }
 
-void ImageLoader::downloaded(const QString& key, QNetworkReply* reply)
+void ImageLoader::downloaded(const QString& key, quint64 serial, const QByteArray& data, int code,
+                             const std::optional<NetworkError>& error)
 {
-    reply->deleteLater();
     auto it = m_fetches.find(key);
-    if (it == m_fetches.end() || it->reply != reply)
+    if (it == m_fetches.end() || it->serial != serial)
         return;
-    const QUrl url = it->url;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return finish(key, nullptr, makeError(int(reply->error()), 0, reply->errorString(), url));
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        return finish(key, nullptr, makeError(code, code, QStringLiteral("Request failed: HTTP status %1").arg(code), url));
-
-    const QByteArray data = reply->readAll();
-    const quint64 serial = it->serial;
+    if (error) {
+        if (error->code == kTooLargeError)
+            m_tooLarge.insert(key);
+        return finish(key, nullptr, error);
+    }
     const std::vector<QSize> sizes = it->scaledSizes;
     m_decoding.start([this, key, serial, data, code, sizes] {
         ui::ImagePtr image = ui::Image::imageWithData(data);

@@ -2,12 +2,15 @@
 
 #include "platform/http/ImageCache.h"
 #include "platform/http/NetworkError.h"
+#include "platform/http/PictureDownload.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -15,8 +18,6 @@
 #include <map>
 #include <optional>
 #include <vector>
-
-class QNetworkReply;
 
 namespace ui {
 class Button;
@@ -31,6 +32,11 @@ namespace platform::http {
 // decoding and disk work run off the main thread and their results are applied on it. A view
 // shows the placeholder (or no image) until its picture arrives; a newer request for the same
 // view replaces the older one, whose result is dropped.
+//
+// A picture's body is read up to PictureDownload::kMaxBytes. One that failed for its size is
+// not fetched again during the run: its loads fail at once with the same error until the list
+// that shows it is refreshed (forgetTooLarge), so a view that asks again and again (a carousel
+// turning) does not download it again and again.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +46,9 @@ public:
     // Error codes of failures that are no transfer error.
     static constexpr int kBadUrlError = -1000;
     static constexpr int kNotAnImageError = -1001;
+    // A picture stopped at PictureDownload::kMaxBytes, and its later loads until its list is
+    // refreshed.
+    static constexpr int kTooLargeError = PictureDownload::kTooLargeError;
 
     static ImageLoader& shared();
 
@@ -55,6 +64,10 @@ public:
     // otherwise the completion comes later, unless the returned load is cancelled first.
     quint64 loadImage(const QUrl& url, Completion completion);
     void cancelLoad(quint64 load);
+
+    // The pictures at these URLs, if they failed for their size, are fetched again when next
+    // asked for: the user refreshed the list that shows them.
+    void forgetTooLarge(const QList<QUrl>& urls);
 
     ImageCache& cache() { return m_cache; }
     qint64 diskSize() { return m_cache.diskSize(); }
@@ -83,7 +96,7 @@ private:
         QUrl url;
         quint64 serial = 0;  // tells a fetch from an earlier one of the same URL
         std::vector<quint64> waiters;
-        QPointer<QNetworkReply> reply;
+        QPointer<PictureDownload> download;
         // Sizes in device pixels that views will draw the picture at: scaled copies are made
         // with the decoding, off the main thread.
         std::vector<QSize> scaledSizes;
@@ -95,12 +108,15 @@ private:
                     Completion completion, QSize scaledSize = {},
                     std::function<void(ui::View&, ui::ImagePtr)> arrive = {});
     quint64 startLoad(const QUrl& url, Completion completion, QSize scaledSize);
+    // A load that fails with `error` later, on the main thread, as every load ends.
+    quint64 failLater(const QUrl& url, const NetworkError& error, Completion completion, bool logged);
     // Makes the fetch's scaled copies on the decoding thread, then finishes it.
     void scaleThenFinish(const QString& key, quint64 serial, ui::ImagePtr image);
     void cancelKey(ui::View& view, const std::string& key);
     void diskAnswered(const QString& key, quint64 serial, ui::ImagePtr image);
     void download(const QString& key);
-    void downloaded(const QString& key, QNetworkReply* reply);
+    void downloaded(const QString& key, quint64 serial, const QByteArray& body, int status,
+                    const std::optional<NetworkError>& error);
     void decoded(const QString& key, quint64 serial, ui::ImagePtr image, const std::vector<QImage>& scaledCopies,
                  const QByteArray& data, int status);
     void finish(const QString& key, ui::ImagePtr image, const std::optional<NetworkError>& error);
@@ -112,6 +128,8 @@ private:
     quint64 m_nextSerial = 0;
     std::map<quint64, std::pair<QString, Completion>> m_loads;
     QHash<QString, Fetch> m_fetches;
+    // Keys of pictures that failed for their size, until their list is refreshed.
+    QSet<QString> m_tooLarge;
 };
 
 } // namespace platform::http
