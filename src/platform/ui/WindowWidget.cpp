@@ -97,8 +97,8 @@ bool WindowWidget::event(QEvent* event)
 bool WindowWidget::eventFilter(QObject* watched, QEvent* event)
 {
     // An exposure paints the window at once, with no update request: the views that asked for
-    // layout are laid out before it.
-    if (event->type() == QEvent::Expose && watched == windowHandle())
+    // layout are laid out before it. (An exposure that hides the window paints nothing.)
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         LayoutQueue::flush();
     return ViewWidget::eventFilter(watched, event);
 }
