@@ -14,6 +14,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PerfMarks.h"
 #include "platform/http/ImageLoader.h"
 #include "platform/http/UrlConnection.h"
 #include "platform/kit/AutoRefreshFooter.h"
@@ -765,6 +766,52 @@ private slots:
         QVERIFY(QColor(rgb.pixel(int(100 * scale), int((175 + 150) * scale))) != QColor(Qt::white));
     }
 
+    // The frame that the feed reports drawn already holds every row's views where they belong
+    // (the hearts, the carousel's title), also when the window comes on screen on the very
+    // turn the reply lands: nothing pops in a frame later. The real-clock row runs the frames
+    // and timers as the app does.
+    void firstDrawnFrameIsWhole_data()
+    {
+        QTest::addColumn<bool>("shownAsTheReplyLands");
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("window already on screen") << false << false;
+        QTest::newRow("window shown as the reply lands") << true << false;
+        QTest::newRow("window shown as the reply lands, real clock") << true << true;
+    }
+    void firstDrawnFrameIsWhole()
+    {
+        QFETCH(bool, shownAsTheReplyLands);
+        QFETCH(bool, realClock);
+        if (realClock)
+            Clock::setManual(false);
+        // Pictures come at their own pace; without them the settled screen is the same.
+        backend::Fault noPictures;
+        noPictures.httpStatus = 404;
+        (*m_backend)->setFault(QStringLiteral(".jpg"), noPictures);
+        QImage firstFrame;
+        platform::PerfMarks::setListener([this, shownAsTheReplyLands, &firstFrame](const QString& name, double) {
+            if (name == QLatin1String("feed-reply") && shownAsTheReplyLands)
+                m_window->setHidden(false);
+            if (name == QLatin1String("feed-drawn") && firstFrame.isNull())
+                firstFrame = flushedPixels();
+        });
+        auto& feed = showFeed();
+        QVERIFY(feed.ConModelArray().empty());
+        if (shownAsTheReplyLands)
+            m_window->setHidden(true);
+        QTRY_VERIFY(!firstFrame.isNull());
+        platform::PerfMarks::setListener({});
+        waitForReplies();
+        QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
+
+        const QImage settled = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        if (firstFrame != settled) {
+            firstFrame.save(QDir::temp().filePath("halvern-feed-first-frame.png"));
+            settled.save(QDir::temp().filePath("halvern-feed-settled.png"));
+        }
+        QVERIFY2(firstFrame == settled, "the frame reported drawn differs from the settled screen");
+    }
+
 private:
     MyMainViewController& showFeed()
     {
@@ -779,6 +826,13 @@ private:
     }
 
     ui::TableView& table() { return *m_feed->MyHomeTableView(); }
+
+    // What the window last put on the screen, as flushed, without drawing it again.
+    QImage flushedPixels() const
+    {
+        QWidget* widget = m_window->hostWidget();
+        return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     std::shared_ptr<FavorTableViewCell> cellAt(int row)
     {

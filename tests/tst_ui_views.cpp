@@ -56,12 +56,44 @@ public:
     void touchesCancelled(const std::vector<Touch>&) override { phases << "cancelled"; }
 };
 
-// Counts how often it has been drawn.
+// Counts how often it has been drawn, and runs a block while it is drawn.
 class PaintCounter : public View {
 public:
     using View::View;
     int paints = 0;
-    void draw(QPainter&, const Rect&) override { ++paints; }
+    std::function<void()> onDraw;
+    void draw(QPainter&, const Rect&) override
+    {
+        ++paints;
+        if (onDraw)
+            onDraw();
+    }
+};
+
+// Its layout gives another view (not one of its subviews) the size it is told.
+class Resizer : public View {
+public:
+    explicit Resizer(std::shared_ptr<View> other)
+        : m_other(std::move(other))
+    {
+    }
+    void resizeOtherTo(Size size)
+    {
+        m_size = size;
+        setNeedsLayout();
+    }
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        if (!m_size)
+            return;
+        const Rect frame = m_other->frame();
+        m_other->setFrame(Rect(frame.x(), frame.y(), m_size->width, m_size->height));
+    }
+
+private:
+    std::shared_ptr<View> m_other;
+    std::optional<Size> m_size;
 };
 
 class DrawCountingImageView : public ImageView {
@@ -119,6 +151,17 @@ public:
     {
         ++presses;
         event->accept();
+    }
+};
+
+// Counts the paint events of the widget it filters.
+class PaintEventCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
     }
 };
 
@@ -700,6 +743,92 @@ private slots:
         }
     }
 
+    // A new window's first frame comes from its exposure, not from an update request: its flush
+    // is reported as soon as it is drawn, not with a later frame.
+    void newWindowReportsItsFirstFrame()
+    {
+        // The fixture's window is shown, not yet drawn.
+        PaintEventCounter windowPaints;
+        m_window->hostWidget()->installEventFilter(&windowPaints);
+        std::optional<int> seen;
+        platform::FrameFlush::afterNext([&] { seen = windowPaints.paints; });
+        QTRY_VERIFY(seen.has_value());
+        QCOMPARE(*seen, 1);
+    }
+
+    // What a frame's drawing asks to wait for waits for the frame after it: the frame being
+    // drawn cannot hold what is asked while it is drawn.
+    void blockAskedWhileDrawingWaitsForTheNextFrame()
+    {
+        auto asker = std::make_shared<PaintCounter>(Rect(10, 10, 50, 50));
+        m_window->addSubview(asker);
+        QTRY_VERIFY(asker->paints > 0);
+        bool thisFrame = false;
+        std::optional<int> askedSeen;
+        platform::FrameFlush::afterNext([&] { thisFrame = true; });
+        asker->onDraw = [&] { platform::FrameFlush::afterNext([&] { askedSeen = asker->paints; }); };
+        asker->setNeedsDisplay();
+        QTRY_VERIFY(thisFrame);
+        const int askedAt = asker->paints;
+        QVERIFY(!askedSeen.has_value());
+
+        asker->onDraw = {};
+        m_window->setBackgroundColor(Color::black());
+        QTRY_VERIFY(askedSeen.has_value());
+        QVERIFY(*askedSeen > askedAt);
+    }
+
+    // The views that asked for layout are laid out before a frame is drawn, also those that
+    // asked on the very turn that draws it: a new window's exposure, or an update already asked
+    // for, comes on the turn in which new content arrives (a reply read from the network),
+    // before the turn that would lay them out otherwise; and a view that a layout resizes is
+    // laid out in the same pass. A button's picture is placed by its layout, in its middle.
+    void frameDrawsTheLayoutAskedBeforeIt_data()
+    {
+        QTest::addColumn<bool>("newWindow");
+        QTest::addColumn<bool>("resizedByALayout");
+        QTest::newRow("a new window's exposure") << true << false;
+        QTest::newRow("an update asked for") << false << false;
+        QTest::newRow("an update asked for, the button resized by a layout") << false << true;
+    }
+    void frameDrawsTheLayoutAskedBeforeIt()
+    {
+        QFETCH(bool, newWindow);
+        QFETCH(bool, resizedByALayout);
+        auto button = Button::create(ButtonType::Custom);
+        button->setFrame(Rect(20, 20, 60, 60));
+        button->setImage(solidImage(Qt::red, 20, 20));
+        const auto resizer = std::make_shared<Resizer>(button);
+        if (!newWindow) {
+            if (resizedByALayout) {
+                m_window->addSubview(button);
+                m_window->addSubview(resizer);
+            }
+            QTRY_VERIFY(m_window->hostWidget()->windowHandle()->isExposed());
+            QCoreApplication::processEvents();
+            QVERIFY(!button->needsLayout());
+        }
+        QImage drawn;
+        platform::FrameFlush::afterNext([&] { drawn = flushedPixels(); });
+        QMetaObject::invokeMethod(
+            m_window->hostWidget(),
+            [&] {
+                if (resizedByALayout)
+                    resizer->resizeOtherTo({100, 100});
+                else
+                    m_window->addSubview(button);
+            },
+            Qt::QueuedConnection);
+        if (!newWindow)
+            m_window->setBackgroundColor(Color::black());
+        QTRY_VERIFY(!drawn.isNull());
+        const Point middle = button->center();
+        QCOMPARE(middle, resizedByALayout ? Point(70, 70) : Point(50, 50));
+        const qreal ratio = m_window->hostWidget()->devicePixelRatioF();
+        QCOMPARE(QColor(drawn.pixel(QPointF(middle.x, middle.y).toPoint() * ratio)), QColor(Qt::red));
+        QCOMPARE(drawn, m_window->renderToImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     // --- time ---------------------------------------------------------------------------
 
     void animationAppliesAtOnceAndCompletesOnTheClock()
@@ -1160,6 +1289,13 @@ private slots:
     }
 
 private:
+    // What the window last put on the screen, as flushed, without drawing it again.
+    QImage flushedPixels() const
+    {
+        QWidget* widget = m_window->hostWidget();
+        return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     std::unique_ptr<halverntest::AppSandbox> m_sandbox;
     std::shared_ptr<Window> m_window;
 };

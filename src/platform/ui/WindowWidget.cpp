@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FrameFlush.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LayoutQueue.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 
@@ -79,9 +80,11 @@ bool WindowWidget::event(QEvent* event)
         m_window.touchDispatcher().nativeGesture(*static_cast<QNativeGestureEvent*>(event));
         return true;
     }
-    // An update request paints what is dirty in the window, children included, and flushes it.
+    // An update request paints what is dirty in the window, children included, and flushes it;
+    // the views that asked for layout are laid out first, so that the frame shows them in place.
     const bool frame = event->type() == QEvent::UpdateRequest && windowHandle() && windowHandle()->isExposed();
     if (frame) {
+        LayoutQueue::flush();
         m_framePending = true;
         platform::FrameFlush::frameBegins();
     }
@@ -91,8 +94,21 @@ bool WindowWidget::event(QEvent* event)
     return handled;
 }
 
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // An exposure paints the window at once, with no update request: the views that asked for
+    // layout are laid out before it. (An exposure that hides the window paints nothing.)
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        LayoutQueue::flush();
+    return ViewWidget::eventFilter(watched, event);
+}
+
 void WindowWidget::showEvent(QShowEvent* event)
 {
+    // The native window exists once the widget is shown; installing the filter again changes
+    // nothing.
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
     ViewWidget::showEvent(event);
     Application::shared().windowVisibilityChanged();
 }

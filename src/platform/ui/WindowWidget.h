@@ -23,6 +23,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shown, hidden or minimised: the application's state follows (not called while the widget
     // is being destroyed, which is not the user leaving).
     void showEvent(QShowEvent* event) override;
