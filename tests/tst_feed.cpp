@@ -683,7 +683,7 @@ private slots:
         const auto navigation = feed.navigationController();
         ui::NavigationBar& bar = *navigation->navigationBar();
         const ui::Rect feedFrame = feed.view()->frame();
-        const QImage feedAtRest = render("halvern-feed-rest.png");
+        const QImage feedAtRest = render();
         // Rows of the feed below the carousel (rebuilt at each reload) and above the bottom bar.
         const QList<double> feedRows{10, 300, 450, 600};
         const QList<double> feedColumns{80, 150, 250};
