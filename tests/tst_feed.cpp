@@ -29,11 +29,21 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/ScrollDriver.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
+#include "platform/ui/ViewWidget.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 
 #include <QtTest>
+
+namespace ui {
+char* toString(const Rect& r)
+{
+    return QTest::toString(QStringLiteral("Rect(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+}
+} // namespace ui
 
 using halverntest::AppSandbox;
 using halverntest::BackendFixture;
@@ -660,6 +670,66 @@ private slots:
         }
     }
 
+    // Opening an article and going back with its back item, each page slides as it was at
+    // rest: the article with its navigation bar, the feed without one, neither laid out anew.
+    // The feed's bottom bar comes as the feed is about to appear. Halfway on a screen 414
+    // points wide both pages stand on whole points (207 and -69), so that drawn pixels compare.
+    void pushAndPopSlideThePagesAsTheyWere()
+    {
+        halverntest::resetPlatform(414, 736);
+        auto& feed = showFeed();
+        QTRY_COMPARE(feed.ConModelArray().size(), size_t(10));
+        waitForReplies();
+        QTRY_COMPARE(platform::http::ImageLoader::shared().pendingLoadCount(), 0);
+        const auto navigation = feed.navigationController();
+        ui::NavigationBar& bar = *navigation->navigationBar();
+        const ui::Rect feedFrame = feed.view()->frame();
+        const QImage feedAtRest = render();
+        // Rows of the feed below the carousel (rebuilt at each reload) and above the bottom bar.
+        const QList<double> feedRows{10, 300, 450, 600};
+        const QList<double> feedColumns{80, 150, 250};
+        const double halfway = ui::NavigationController::kTransitionDuration / 2;
+
+        QVERIFY(TouchDriver::tap(*cellAt(1)->imgView()));
+        Clock::advance(halfway);
+        const auto page = std::dynamic_pointer_cast<DetialContentViewController>(navigation->topViewController());
+        QVERIFY(page);
+        const ui::Rect pageFrame(0, 64, 414, 672);
+        QCOMPARE(drawnFrame(*page->view()), pageFrame.offsetBy(207, 0));
+        QCOMPARE(drawnFrame(*feed.view()), feedFrame.offsetBy(-69, 0));
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(drawnFrame(bar), ui::Rect(207, 20, 414, 44));
+        QImage during = render("halvern-push.png", {feed.view().get(), page->view().get(), &bar});
+        QVERIFY(slidAsAtRest(during, feedAtRest, -69, 207, feedColumns, feedRows));
+
+        Clock::advance(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->mian_W()->isLoading(), 20000);
+        Clock::advance(1);
+        QCOMPARE(page->view()->frame(), pageFrame);
+        QCOMPARE(bar.frame(), ui::Rect(0, 20, 414, 44));
+        const QImage pageAtRest = render();
+
+        QVERIFY(TouchDriver::tap(*bar.leftItemView()));
+        Clock::advance(halfway);
+        QCOMPARE(drawnFrame(*page->view()), pageFrame.offsetBy(207, 0));
+        QCOMPARE(drawnFrame(*feed.view()), feedFrame.offsetBy(-69, 0));
+        QVERIFY(navigation->isNavigationBarHidden());
+        QVERIFY(!bar.isHidden());
+        QCOMPARE(drawnFrame(bar), ui::Rect(207, 20, 414, 44));
+        QCOMPARE(bar.topItem(), &page->navigationItem());
+        QCOMPARE(m_shell->myView()->alpha(), 1.0);
+        during = render("halvern-pop.png", {feed.view().get(), page->view().get(), &bar});
+        QVERIFY(slidAsAtRest(during, pageAtRest, 207, 414, {10, 100, 180}, {30, 40, 300, 600}));
+        QVERIFY(slidAsAtRest(during, feedAtRest, -69, 207, feedColumns, feedRows));
+
+        Clock::advance(1);
+        QCOMPARE(navigation->topViewController(), std::static_pointer_cast<ui::ViewController>(m_feed));
+        QVERIFY(bar.isHidden());
+        QCOMPARE(bar.frame(), ui::Rect(0, 20, 414, 44));
+        QCOMPARE(navigation->view()->subviews().back().get(), &bar);
+        QCOMPARE(feed.view()->frame(), feedFrame);
+    }
+
     void carouselTapOpensTheAdvertisementInSight_data()
     {
         QTest::addColumn<double>("wait");
@@ -843,6 +913,49 @@ private:
     QList<backend::RecordedRequest> feedRequests() const { return (*m_backend)->requestsTo(kFeedPath); }
 
     void waitForReplies() { QTRY_COMPARE(platform::http::UrlConnection::runningCount(), 0); }
+
+    // Where a view is drawn now, to a thousandth of a point: sums of clock times leave less.
+    static ui::Rect drawnFrame(const ui::View& view)
+    {
+        const ui::Rect f = view.presentationFrame();
+        const auto r = [](double v) { return std::round(v * 1000) / 1000; };
+        return ui::Rect(r(f.x()), r(f.y()), r(f.width()), r(f.height()));
+    }
+
+    // The window drawn now; saved under the temporary folder when named, to look at. Views
+    // that slide are drawn where the clock has them now (not at its last tick), so that a
+    // page halfway stands on whole pixels.
+    QImage render(const QString& saveAs = {}, const QList<ui::View*>& sliding = {})
+    {
+        for (ui::View* view : sliding)
+            view->widget()->geometryChanged();
+        const QImage image = m_window->renderToImage().convertToFormat(QImage::Format_RGB32);
+        if (!saveAs.isEmpty())
+            image.save(QDir::temp().filePath(saveAs));
+        return image;
+    }
+
+    // A page drawn `offset` points across shows, at each of its points (x, y) that lies left of
+    // `coveredFrom` on the window, what it showed at rest.
+    static bool slidAsAtRest(const QImage& during, const QImage& atRest, double offset, double coveredFrom,
+                             const QList<double>& xs, const QList<double>& ys)
+    {
+        const double scale = during.width() / ui::Screen::main().bounds().width();
+        for (const double y : ys) {
+            for (const double x : xs) {
+                if (x + offset >= coveredFrom - 1 || x + offset < 0)
+                    return false;
+                const QPoint was(int(x * scale), int(y * scale));
+                const QPoint now(int((x + offset) * scale), int(y * scale));
+                if (during.pixel(now) != atRest.pixel(was)) {
+                    qWarning("the page at %g, %g differs from the page at rest: %08x, was %08x", x, y,
+                             during.pixel(now), atRest.pixel(was));
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 
     // Flings towards the end until the content rests there.
     bool scrollToEnd() { return flingUntil(-400, [this] { return table().maximumContentOffset().y; }); }

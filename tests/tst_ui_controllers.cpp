@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -49,12 +50,18 @@ public:
         if (onLoad)
             onLoad(*this);
     }
-    void viewWillAppear(bool) override { record("willAppear"); }
+    void viewWillAppear(bool animated) override
+    {
+        record("willAppear");
+        if (onWillAppear)
+            onWillAppear(*this, animated);
+    }
     void viewDidAppear(bool) override { record("didAppear"); }
     void viewWillDisappear(bool) override { record("willDisappear"); }
     void viewDidDisappear(bool) override { record("didDisappear"); }
 
     std::function<void(LoggedScreen&)> onLoad;
+    std::function<void(LoggedScreen&, bool animated)> onWillAppear;
 
 private:
     void record(const char* call) { *m_log << m_name + " " + call; }
@@ -271,6 +278,108 @@ private slots:
         Clock::advance(1);
         QVERIFY(!bar->isHidden());
         QCOMPARE(bar->presentationFrame(), Rect(0, 20, 375, 44));
+    }
+
+    // A screen asks for the bar as it is about to appear. While two screens slide, the bar
+    // goes with the one that shows it, in front of it and behind the other; neither screen is
+    // placed anew. At the end the bar is at rest as the screen on top wants it. The real-clock
+    // row looks at the slide while real time passes.
+    void barGoesWithTheScreenThatShowsIt_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("pushedShowsBar");
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("push to a screen with the bar") << "push" << true << false;
+        QTest::newRow("push to a screen without") << "push" << false << false;
+        QTest::newRow("pop to a screen without") << "pop" << true << false;
+        QTest::newRow("pop to a screen with the bar") << "pop" << false << false;
+        QTest::newRow("swipe back to a screen with the bar") << "swipe" << false << false;
+        QTest::newRow("pop to a screen without, real clock") << "pop" << true << true;
+    }
+
+    void barGoesWithTheScreenThatShowsIt()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, pushedShowsBar);
+        QFETCH(bool, realClock);
+        auto a = screen("A"), b = screen("B");
+        const auto asksForBar = [](bool shows) {
+            return [shows](LoggedScreen& s, bool animated) {
+                s.navigationController()->setNavigationBarHidden(!shows, animated);
+            };
+        };
+        a->onWillAppear = asksForBar(!pushedShowsBar);
+        b->onWillAppear = asksForBar(pushedShowsBar);
+        auto nav = rootStack({a});
+        NavigationBar* bar = nav->navigationBar();
+        bar->setTranslucent(false); // screens under a shown bar start at y 64
+        a->navigationItem().setTitle("A");
+        b->navigationItem().setTitle("B");
+        if (way != "push")
+            nav->pushViewController(b, false);
+        View& aView = *a->view();
+        View& bView = *b->view();
+        View& withBar = pushedShowsBar ? bView : aView;
+        const auto yFor = [](bool showsBar) { return showsBar ? 64.0 : 0.0; };
+        const auto& stacked = nav->view()->subviews();
+        const auto at = [&](const View& v) {
+            return std::find_if(stacked.begin(), stacked.end(), [&](const auto& s) { return s.get() == &v; });
+        };
+        // What is drawn while the screens slide, each time the run loop turns.
+        QStringList faults;
+        int looks = 0;
+        const auto look = [&] {
+            const double bX = bView.presentationFrame().x();
+            if (!nav->isTransitioning() || bX <= 0 || bX >= 375)
+                return;
+            ++looks;
+            if (!faults.isEmpty())
+                return; // the first look that went wrong tells enough
+            if (aView.frame().y() != yFor(!pushedShowsBar) || bView.frame().y() != yFor(pushedShowsBar))
+                faults << QStringLiteral("a screen was placed anew");
+            if (bar->isHidden() || bar->frame().y() != 20 || at(*bar) != at(withBar) + 1)
+                faults << QStringLiteral("the bar is not over the screen that shows it");
+            // Read a moment apart on the real clock.
+            if (qAbs(bar->presentationFrame().x() - withBar.presentationFrame().x()) > (realClock ? 1 : 1e-9))
+                faults << QStringLiteral("the bar is at %1, its screen at %2")
+                              .arg(bar->presentationFrame().x())
+                              .arg(withBar.presentationFrame().x());
+            if (bar->topItem() != &(pushedShowsBar ? b : a)->navigationItem())
+                faults << QStringLiteral("the bar shows the other screen's items");
+        };
+        const auto looking = platform::Timer::scheduledTimer(0.01, true, [&](platform::Timer&) { look(); },
+                                                            platform::RunLoopMode::Common);
+
+        if (realClock)
+            Clock::setManual(false);
+        if (way == "push") {
+            nav->pushViewController(b, true);
+        } else if (way == "pop") {
+            nav->popViewControllerAnimated(true);
+        } else {
+            TouchDriver::press(*m_window, {30, 300});
+            for (double x = 50; x <= 210; x += 20) {
+                Clock::advance(0.016);
+                TouchDriver::moveTo(*m_window, {x, 300});
+            }
+            look();
+            TouchDriver::release(*m_window, {210, 300});
+        }
+        if (realClock)
+            QTRY_VERIFY(!nav->isTransitioning());
+        Clock::setManual(true);
+        Clock::advance(1);
+        looking->invalidate();
+        QVERIFY(looks > 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+
+        const bool topShowsBar = way == "push" ? pushedShowsBar : !pushedShowsBar;
+        QCOMPARE(nav->viewControllers().size(), size_t(way == "push" ? 2 : 1));
+        QCOMPARE(bar->isHidden(), !topShowsBar);
+        QCOMPARE(nav->isNavigationBarHidden(), !topShowsBar);
+        QCOMPARE(bar->frame(), Rect(0, 20, 375, 44));
+        QCOMPARE(stacked.back().get(), bar);
+        QCOMPARE(nav->topViewController()->view()->frame().y(), yFor(topShowsBar));
     }
 
     void backButtonShowsThePreviousBackTitleAndPops_data()
@@ -497,19 +606,20 @@ private slots:
         QVERIFY(weakLogin.expired());
     }
 
-    // While a screen slides in (presented or pushed), new touches are ignored: a tap on the
-    // incoming screen, or on the one it covers, does nothing until the transition has ended.
-    // The real-clock row lets the slide end in real time.
-    void touchesWaitWhileAScreenSlidesIn_data()
+    // While a screen slides in (presented or pushed) or out (popped), new touches are ignored:
+    // a tap on either screen does nothing until the transition has ended. The real-clock row
+    // lets the slide end in real time.
+    void touchesWaitWhileAScreenSlides_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("realClock");
         QTest::newRow("presented") << "present" << false;
         QTest::newRow("pushed") << "push" << false;
+        QTest::newRow("popped") << "pop" << false;
         QTest::newRow("presented, real clock") << "present" << true;
     }
 
-    void touchesWaitWhileAScreenSlidesIn()
+    void touchesWaitWhileAScreenSlides()
     {
         QFETCH(QString, way);
         QFETCH(bool, realClock);
@@ -525,14 +635,20 @@ private slots:
         };
         addButton(*a, &aTaps);
         addButton(*b, &bTaps);
-        auto nav = rootStack({a});
-        QVERIFY(TouchDriver::tap(*a->view()->subviews().back()));
-        QCOMPARE(aTaps, 1);
+        const bool pop = way == "pop";
+        auto nav = pop ? rootStack({a, b}) : rootStack({a});
+        const auto [before, after] = pop ? std::pair(b, a) : std::pair(a, b);
+        int& beforeTaps = pop ? bTaps : aTaps;
+        int& afterTaps = pop ? aTaps : bTaps;
+        QVERIFY(TouchDriver::tap(*before->view()->subviews().back()));
+        QCOMPARE(beforeTaps, 1);
 
         if (realClock)
             Clock::setManual(false);
         if (way == "present")
             a->presentViewController(b, true);
+        else if (pop)
+            nav->popViewControllerAnimated(true);
         else
             nav->pushViewController(b, true);
         const Point middle(187, 300);
@@ -541,16 +657,16 @@ private slots:
             Clock::advance(Presentation::kDuration / 2);
             TouchDriver::tapAt(*m_window, middle);
         }
-        QCOMPARE(aTaps, 1);
-        QCOMPARE(bTaps, 0);
+        QCOMPARE(beforeTaps, 1);
+        QCOMPARE(afterTaps, 0);
 
         if (realClock)
             QTRY_VERIFY(!b->isTransitioning() && !nav->isTransitioning());
         else
             Clock::advance(1);
-        QVERIFY(TouchDriver::tap(*b->view()->subviews().back()));
-        QCOMPARE(bTaps, 1);
-        QCOMPARE(aTaps, 1);
+        QVERIFY(TouchDriver::tap(*after->view()->subviews().back()));
+        QCOMPARE(afterTaps, 1);
+        QCOMPARE(beforeTaps, 1);
         Clock::setManual(true);
     }
 

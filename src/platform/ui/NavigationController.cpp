@@ -6,6 +6,7 @@
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/NavigationSlide.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 
@@ -31,6 +32,18 @@ void resetX(View& view)
 {
     Animator::shared().removeAnimations(view);
     View::performWithoutAnimation([&] { setX(view, 0); });
+}
+
+NavigationSlide::Items itemsOf(const std::vector<std::shared_ptr<ViewController>>& stack, size_t top)
+{
+    auto item = [&](size_t i) { return i < stack.size() ? stack[i]->navigationItem().shared_from_this() : nullptr; };
+    return {item(top), top > 0 ? item(top - 1) : nullptr};
+}
+
+NavigationSlide::Items itemsShownBy(const NavigationBar& bar)
+{
+    auto shared = [](NavigationItem* item) { return item ? item->shared_from_this() : nullptr; };
+    return {shared(bar.topItem()), shared(bar.backItem())};
 }
 
 } // namespace
@@ -177,6 +190,7 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     const auto fromView = from && from->isViewLoaded() && from->viewIfLoaded()->superview() == &container
                               ? from->view() : nullptr;
     const auto toView = to ? to->view() : nullptr;
+    const auto barItemsBefore = itemsShownBy(*m_bar);
     updateBar();
     const double w = width();
     if (toView) {
@@ -192,6 +206,10 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
         else
             container.addSubview(toView);
     }
+    // The bars that the screens ask for as they begin to appear and disappear go with them.
+    if (animated && fromView && toView)
+        m_slide = std::make_unique<NavigationSlide>(m_bar, fromView, toView, barItemsBefore,
+                                                    itemsOf(m_children, m_children.size() - 1), m_barHidden, false);
     if (onScreen) {
         if (from)
             from->beginAppearanceTransition(false, animated);
@@ -206,14 +224,18 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
                 setX(*toView, 0);
             if (fromView)
                 setX(*fromView, direction == Direction::Push ? -w / 3 : w);
+            if (m_slide)
+                m_slide->follow();
         },
         [weak, from, to, fromView, leaving, onScreen] {
             if (fromView) {
                 fromView->removeFromSuperview();
                 resetX(*fromView);
             }
-            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock()))
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) {
                 self->finishLeaving(leaving);
+                self->endSlide(true);
+            }
             if (onScreen) {
                 if (from)
                     from->endAppearanceTransition();
@@ -270,7 +292,7 @@ void NavigationController::layoutContent()
     placeBar();
     auto place = [&](const std::shared_ptr<ViewController>& c) {
         View* view = c->viewIfLoaded();
-        if (!view || view->superview() != container || c.get() == m_popping)
+        if (!view || view->superview() != container || (m_slide && m_slide->isLeaving(*view)))
             return;
         const Rect target = contentFrameFor(*c);
         view->setFrame(Rect(view->frame().x(), target.y(), target.width(), target.height()));
@@ -287,8 +309,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
         return;
     m_barHidden = hidden;
     const int generation = ++m_barGeneration;
-    m_barLeavesWithPop = hidden && m_popping && !m_bar->isHidden();
-    if (m_barLeavesWithPop) {
+    if (m_slide) {
+        m_slide->barHiddenChanged(hidden);
         layoutContent();
         return;
     }
@@ -366,8 +388,9 @@ bool NavigationController::beginInteractivePop()
         return false;
     m_interactive = true;
     m_interactiveFraction = 0;
-    m_popping = from.get();
     const auto toView = to->view();
+    m_slide = std::make_unique<NavigationSlide>(m_bar, from->view(), toView, itemsShownBy(*m_bar),
+                                                itemsOf(m_children, m_children.size() - 2), m_barHidden, true);
     View::performWithoutAnimation([&] {
         toView->setFrame(contentFrameFor(*to));
         setX(*toView, -width() / 3);
@@ -389,8 +412,7 @@ void NavigationController::updateInteractivePop(double fraction)
     View::performWithoutAnimation([&] {
         setX(*m_children.back()->view(), w * m_interactiveFraction);
         setX(*m_children[m_children.size() - 2]->view(), -w / 3 * (1 - m_interactiveFraction));
-        if (m_barLeavesWithPop)
-            setX(*m_bar, w * m_interactiveFraction);
+        m_slide->follow();
     });
 }
 
@@ -414,14 +436,13 @@ void NavigationController::endInteractivePop(bool pop)
             [&] {
                 setX(*fromView, 0);
                 setX(*toView, -w / 3);
-                if (m_barLeavesWithPop)
-                    setX(*m_bar, 0);
+                m_slide->follow();
             },
             [self, from, to, toView, onScreen] {
                 toView->removeFromSuperview();
                 resetX(*toView);
                 if (auto nav = self())
-                    nav->settleBarAfterPop(false);
+                    nav->endSlide(false);
                 if (onScreen) {
                     to->beginAppearanceTransition(false, true);
                     from->beginAppearanceTransition(true, true);
@@ -438,8 +459,7 @@ void NavigationController::endInteractivePop(bool pop)
         [&] {
             setX(*fromView, w);
             setX(*toView, 0);
-            if (m_barLeavesWithPop)
-                setX(*m_bar, w);
+            m_slide->follow();
         },
         [self, from, to, fromView, onScreen] {
             auto nav = self();
@@ -453,7 +473,7 @@ void NavigationController::endInteractivePop(bool pop)
             fromView->removeFromSuperview();
             resetX(*fromView);
             if (nav)
-                nav->settleBarAfterPop(true);
+                nav->endSlide(true);
             if (onScreen) {
                 from->endAppearanceTransition();
                 to->endAppearanceTransition();
@@ -463,24 +483,24 @@ void NavigationController::endInteractivePop(bool pop)
         });
 }
 
-void NavigationController::settleBarAfterPop(bool popped)
+bool NavigationController::isInteractivePopRunning() const { return m_slide && m_slide->isInteractive(); }
+
+void NavigationController::endSlide(bool leavingWent)
 {
-    m_popping = nullptr;
-    if (!std::exchange(m_barLeavesWithPop, false))
+    const auto slide = std::exchange(m_slide, nullptr);
+    if (!slide)
         return;
-    if (popped) {
-        m_bar->setHidden(true);
-    } else {
-        m_barHidden = false;
+    if (const bool hidden = slide->end(leavingWent); hidden != m_barHidden) {
+        m_barHidden = hidden;
         ++m_barGeneration;
     }
-    resetX(*m_bar);
+    updateBar();
     layoutContent();
 }
 
 void NavigationController::notifyWhenInteractivePopEnds(std::function<void(bool popped)> block)
 {
-    if (block && m_popping)
+    if (block && isInteractivePopRunning())
         m_popEndBlocks.push_back(std::move(block));
 }
 

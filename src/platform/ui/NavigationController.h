@@ -10,13 +10,15 @@
 namespace ui {
 
 class NavigationBar;
+class NavigationSlide;
 
 // A stack of screens with a navigation bar. It owns its screens, shows the top one, slides
 // screens in and out on push and pop (on the clock; the popped screen is released when its
 // slide ends) and sends their appearance calls. The top screen's view runs under a
 // translucent bar from y 0, starts below an opaque bar (y 64, 20 of status bar and 44 of
 // bar), and starts at 0 when the bar is hidden. A rightward drag anywhere on a pushed screen
-// pops it (kit::FullscreenPopGesture, installed with the view).
+// pops it (kit::FullscreenPopGesture, installed with the view). While screens slide, each
+// keeps its frame and the bar it had (NavigationSlide).
 class NavigationController : public ViewController {
 public:
     static constexpr double kStatusBarHeight = 20.0;
@@ -58,7 +60,7 @@ public:
     bool isTransitioning() const override;
     // From the start of an interactive pop until the screen has slid off or back. Bars that
     // the screen below asks for meanwhile must not cover the screen that slides.
-    bool isInteractivePopRunning() const { return m_popping != nullptr; }
+    bool isInteractivePopRunning() const;
     // Runs the block when the running interactive pop has ended (true: the screen went);
     // without one running, the block is dropped.
     void notifyWhenInteractivePopEnds(std::function<void(bool popped)> block);
@@ -69,9 +71,9 @@ private:
     enum class Direction { Push, Pop };
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated, Direction direction);
     void finishLeaving(const std::vector<std::shared_ptr<ViewController>>& leaving);
-    // At the end of an interactive pop: a bar that left with a popped screen is hidden; one
-    // that would have left with a screen that stayed is back as it was.
-    void settleBarAfterPop(bool popped);
+    // At the end of a slide the bar is as the screen on top wants it: a bar that would have
+    // gone or come with a screen that stayed is back as it was.
+    void endSlide(bool leavingWent);
     void runPopEndBlocks(bool popped);
     void updateBar();
     void layoutContent();
@@ -87,10 +89,8 @@ private:
     std::vector<std::shared_ptr<ViewController>> m_leaving;
     bool m_interactive = false;
     double m_interactiveFraction = 0;
-    // The screen of the running interactive pop; its view keeps its frame while it slides.
-    const ViewController* m_popping = nullptr;
-    // The bar was hidden during the pop: it stays on the sliding screen and goes with it.
-    bool m_barLeavesWithPop = false;
+    // The running slide, animated or interactive (until the screen has slid off or back).
+    std::unique_ptr<NavigationSlide> m_slide;
     std::vector<std::function<void(bool)>> m_popEndBlocks;
 };
 
