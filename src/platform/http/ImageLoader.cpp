@@ -40,16 +40,6 @@ bool isLoadable(const QUrl& url)
         && !url.host().isEmpty();
 }
 
-NetworkError makeError(int code, int httpStatus, const QString& description, const QUrl& url)
-{
-    NetworkError error;
-    error.code = code;
-    error.httpStatus = httpStatus;
-    error.description = description;
-    error.url = url;
-    return error;
-}
-
 ImageLoader*& sharedLoader()
 {
     static ImageLoader* loader = nullptr;
@@ -165,7 +155,7 @@ quint64 ImageLoader::startLoad(const QUrl& url, Completion completion, QSize sca
     if (m_stopped)
         return 0;
     if (!isLoadable(url))
-        return failLater(url, makeError(kBadUrlError, 0, QStringLiteral("unsupported URL"), url), std::move(completion),
+        return failLater(url, NetworkError(kBadUrlError, 0, QStringLiteral("unsupported URL"), url), std::move(completion),
                          true);
 
     const QString key = url.toString(QUrl::FullyEncoded);
@@ -177,7 +167,7 @@ quint64 ImageLoader::startLoad(const QUrl& url, Completion completion, QSize sca
     // Its first failure was logged; asking again changes nothing until its list is refreshed.
     if (m_tooLarge.contains(key)) {
         const QString why = QStringLiteral("picture larger than %1 bytes; not fetched again").arg(PictureDownload::kMaxBytes);
-        return failLater(url, makeError(kTooLargeError, 0, why, url), std::move(completion), false);
+        return failLater(url, NetworkError(kTooLargeError, 0, why, url), std::move(completion), false);
     }
     const quint64 load = ++m_nextLoad;
     m_loads[load] = {key, std::move(completion)};
@@ -313,7 +303,7 @@ void ImageLoader::decoded(const QString& key, quint64 serial, ui::ImagePtr image
         return;
     if (!image)
         return finish(key, nullptr,
-                      makeError(kNotAnImageError, status, QStringLiteral("downloaded data is not an image"), it->url));
+                      NetworkError(kNotAnImageError, status, QStringLiteral("downloaded data is not an image"), it->url));
     for (const QImage& copy : scaledCopies)
         image->addScaledCopy(copy);
     m_cache.store(key, image, data);

@@ -14,16 +14,6 @@ namespace {
 // does not pile up in memory faster than it is read (and stopped at the limit).
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 
-NetworkError makeError(int code, int httpStatus, const QString& description, const QUrl& url)
-{
-    NetworkError error;
-    error.code = code;
-    error.httpStatus = httpStatus;
-    error.description = description;
-    error.url = url;
-    return error;
-}
-
 } // namespace
 
 PictureDownload* PictureDownload::start(const QUrl& url, int timeoutMs, Done done, QObject* parent)
@@ -96,14 +86,14 @@ void PictureDownload::onFinished()
     QNetworkReply& reply = *m_reply;
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        return complete(0, makeError(int(reply.error()), 0, reply.errorString(), m_url));
+        return complete(0, NetworkError(int(reply.error()), 0, reply.errorString(), m_url));
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        return complete(code, makeError(code, code, QStringLiteral("Request failed: HTTP status %1").arg(code), m_url));
+        return complete(code, NetworkError(code, code, QStringLiteral("Request failed: HTTP status %1").arg(code), m_url));
     // A success status with an error: the connection closed, timed out or garbled the body
     // before it was whole. What came is no picture.
     if (reply.error() != QNetworkReply::NoError)
-        return complete(code, makeError(int(reply.error()), code, reply.errorString(), m_url));
+        return complete(code, NetworkError(int(reply.error()), code, reply.errorString(), m_url));
     complete(code, std::nullopt);
 }
 
@@ -114,7 +104,7 @@ bool PictureDownload::withinLimit(qint64 bytes)
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body.clear();
     m_body.squeeze();
-    complete(status, makeError(kTooLargeError, status,
+    complete(status, NetworkError(kTooLargeError, status,
                                QStringLiteral("picture larger than %1 bytes; stopped reading it").arg(kMaxBytes), m_url));
     return false;
 }
