@@ -365,6 +365,8 @@ private:
     // the in-process server's.
     QByteArray rawExchange(const QByteArray& bytes, quint16 port = 0);
     QString signIn(const QString& phone, const QString& password);
+    // The demo account's token from a back end running as its own program.
+    QString signInDemoOn(quint16 port);
     void restartServer(const Server::Options& options);
 
     std::unique_ptr<Server> m_server;
@@ -427,6 +429,16 @@ QString tst_Backend::signIn(const QString& phone, const QString& password)
     const Reply reply = post("appservice/user/v1/login",
                              {{"phone", phone}, {"password", md5(password)}, {"version", "1.0"}});
     return reply.data().value("userToken").toString();
+}
+
+QString tst_Backend::signInDemoOn(quint16 port)
+{
+    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
+    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
+                                            + lengthHeader(login.size()) + "\r\n" + login,
+                                            port);
+    return QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4))
+        .object().value("data").toObject().value("userToken").toString();
 }
 
 void tst_Backend::accountRoundTrip()
@@ -1377,12 +1389,7 @@ void tst_Backend::largePostDoesNotHoldOthersBack()
     // goes in beside them, until it is answered.
     BackendProgram program;
     QVERIFY(program.start(true));
-    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
-    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
-                                            + lengthHeader(login.size()) + "\r\n" + login,
-                                            program.port());
-    const QJsonObject user = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4)).object();
-    head.replace("TOKEN", user.value("data").toObject().value("userToken").toString().toLatin1());
+    head.replace("TOKEN", signInDemoOn(program.port()).toLatin1());
 
     Upload post(program.port(), head + lengthHeader(bodyBytes) + "\r\n" + bodyStart, bodyBytes - bodyStart.size(),
                 filler);
@@ -1409,12 +1416,7 @@ void tst_Backend::avatarThumbnailsDoNotHoldOthersBack()
     // of many pixels while version requests go one after another beside them.
     BackendProgram program;
     QVERIFY(program.start(true));
-    const QByteArray login = formBody({{"phone", kDemoPhone}, {"password", md5("123456")}});
-    const QByteArray signedIn = rawExchange("POST /appservice/user/v1/login HTTP/1.1\r\nConnection: close\r\n"
-                                            + lengthHeader(login.size()) + "\r\n" + login,
-                                            program.port());
-    const QString token = QJsonDocument::fromJson(signedIn.mid(signedIn.indexOf("\r\n\r\n") + 4))
-                              .object().value("data").toObject().value("userToken").toString();
+    const QString token = signInDemoOn(program.port());
     const QByteArray upload = avatarBody(pngOf(QSize(5600, 5600)));
     const QByteArray uploaded = rawExchange("POST /appservice/user/v1/update/" + token.toLatin1() + " HTTP/1.1\r\n"
                                             "Content-Type: multipart/form-data; boundary=--------\r\n"

@@ -10,9 +10,7 @@
 #include "model/UserInfoManager.h"
 #include "net/Login_RegisterAPI.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/http/SessionClient.h"
 #include "platform/kit/DictionaryMapper.h"
 #include "platform/kit/GuidePages.h"
@@ -132,16 +130,13 @@ void LoginViewController::login()
 void LoginViewController::loginReplied(const QVariant& reply, const std::shared_ptr<void>& token)
 {
     // A body that is no JSON object has no "status" and fails like a refusal.
-    const QVariantMap envelope = platform::json::objectValue(reply);
     if (!AccountReply::accepted(reply)) {
         const QString msg = AccountReply::refusalText(reply);
         showMessage(msg);
         qCInfo(lcAccount).noquote() << QStringLiteral("msg:%1").arg(msg);
         return;
     }
-    if (envelope.contains(QStringLiteral("data")))
-        platform::UserDefaults::standard().setObject(envelope.value(QStringLiteral("data")),
-                                                     UserInfoManager::kUserMessageKey);
+    AccountReply::storeData(reply);
     UserInfoManager::sharedManager().login();
 
     if (!m_articleID.isEmpty())
